@@ -1,13 +1,18 @@
 // libFuzzer target for the 7z reader: any input is opened and fully
-// extracted into a target that keeps nothing. Every failure must be an
+// extracted into a target that keeps nothing, with the password "fuzz" for
+// encrypted data (make_archive_seeds.sh writes seeds with every coder), and
+// for inputs of odd length with every stream crossing the interface of the
+// archive libraries as it does between them. Every failure must be an
 // ArchiveError; anything else (a crash, a sanitizer report, another
 // exception) is a bug.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "archive/bridge/loopback_coders.h"
 #include "archive/sevenzip/archive.h"
 #include "archive/sevenzip/archive_error.h"
+#include "archive/sevenzip/builtin_coders.h"
 #include "archive/sevenzip/extractor.h"
 
 namespace {
@@ -18,6 +23,9 @@ using namespace qv::sevenzip;
 // decode to, gigabytes.
 constexpr std::uint64_t kMemoryLimit = 64 << 20;
 constexpr std::uint64_t kOutputLimit = 64 << 20;
+// As high as the stretching that archivers write: the seeds' keys are
+// derived once and kept by the key cache.
+constexpr unsigned kMaxKeyStretchPower = 19;
 
 class DiscardedFile : public OutputFile {
 public:
@@ -38,7 +46,11 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     DecodeOptions decode;
+    static const qv::bridge::LoopbackCoders crossing(BuiltInCoders());
     decode.memoryLimit = kMemoryLimit;
+    decode.maxKeyStretchPower = kMaxKeyStretchPower;
+    decode.password = [] { return std::u16string(u"fuzz"); };
+    decode.coders = size % 2 != 0 ? static_cast<const CoderSource*>(&crossing) : &BuiltInCoders();
     ExtractOptions extract;
     extract.progress = [](const Entry&, std::uint64_t done, std::uint64_t) { return done <= kOutputLimit; };
     try {
