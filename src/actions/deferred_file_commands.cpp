@@ -10,6 +10,7 @@ void InstallFiles(RunContext& cx, const ScriptCommand& c, const MediaFetcher& fe
     std::string key = RecordActivation(cx, c);
     if (fetchMedia && cx.script.mediaMode == 2 && !c.mediaBlock.empty()) {
         if (auto failure = fetchMedia(cx, c)) {
+            cx.trace.Line("media block " + c.mediaBlock + ": " + *failure);
             if (!cx.silent) cx.host.ShowError(*failure);
             cx.ended = true;
             return;

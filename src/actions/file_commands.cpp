@@ -5,6 +5,7 @@
 #include "actions/deferred_file_commands.h"
 #include "actions/file_paths.h"
 #include "actions/file_search.h"
+#include "media/media_fetch.h"
 #include "platform/file_facts.h"
 #include "platform/long_operation.h"
 
@@ -88,7 +89,7 @@ void RegisterFileCommands(CommandTable& table) {
     table.Add("Find All Files", FindAllFiles);
     table.Add("Get File Version", GetFileVersion);
     table.Add("Check File Version", CheckFileVersion);
-    RegisterDeferredFileCommands(table);
+    RegisterDeferredFileCommands(table, [](RunContext& cx, const ScriptCommand& c) { return FetchMedia(cx, c.mediaBlock); });
 }
 
 }  // namespace qv::win

@@ -1,5 +1,7 @@
 #include "installer/installer_commands.h"
 
+#include <windows.h>
+
 #include "common/text.h"
 #include "engine/variable_store.h"
 #include "installer/apply_changes_plan.h"
@@ -8,6 +10,7 @@
 #include "installer/language_codes.h"
 #include "installer/product_registration.h"
 #include "installer/source_folder_browser.h"
+#include "media/media_fetch.h"
 #include "platform/files.h"
 #include "wizard/message_table.h"
 
@@ -68,6 +71,18 @@ void RunInstallerCommand(RunContext& cx, const ScriptCommand& c, bool patch) {
             return;
         }
         request.dataFolder = *found;
+    }
+
+    if (cx.script.mediaMode == 2) {
+        // The offline block comes into the product cache first; without it
+        // there is nothing to install from.
+        if (auto failure = FetchMedia(cx, "OFFLINE\\")) {
+            cx.trace.Line("media block OFFLINE\\: " + *failure);
+            if (!cx.silent) cx.host.ShowMessageBox(cx.activePageWindow, *failure, "Quorvex", MB_OK | MB_ICONERROR);
+            cx.ended = true;
+            return;
+        }
+        request.dataFolder = cx.vars.Get("DATADIR");
     }
 
     records.RecordDeferredProperty("MSINTEMP", cx.vars.Get("TEMPDIR"));

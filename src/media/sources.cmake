@@ -3,4 +3,5 @@ list(APPEND qv_stub_sources
   media/archive_files.cpp
   media/codec_staging.cpp
   media/archive_commands.cpp
+  media/media_fetch.cpp
 )

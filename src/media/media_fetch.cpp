@@ -1,0 +1,25 @@
+#include "media/media_fetch.h"
+
+#include "common/text.h"
+#include "engine/variable_store.h"
+#include "platform/files.h"
+#include "wizard/message_table.h"
+
+namespace qv::win {
+
+std::optional<std::string> FetchMedia(RunContext& cx, const std::string& block) {
+    bool allUsers = IsTrueText(cx.vars.Get("ALLUSERS"));
+    std::string dataFolder = cx.host.ApplicationDataRoot(allUsers) + cx.revisionCode + "\\";
+    cx.vars.Set("DATADIR", dataFolder, "Bootstrap");
+    if (cx.vars.Exists("REMOVE") && IsTrueText(cx.vars.Get("REMOVE"))) return std::nullopt;
+
+    std::string mediaFolder = dataFolder + block;
+    if (DirectoryExists(mediaFolder)) {
+        if (FileExists(mediaFolder + cx.revisionCode)) return std::nullopt;
+        // Whatever an interrupted fetch left is not trusted.
+        DeleteTree(mediaFolder);
+    }
+    return MessageText(Upper8Bit(block) == "OFFLINE\\" ? Msg::UnableToCopy : Msg::UnableToDownload);
+}
+
+}  // namespace qv::win
