@@ -5,6 +5,7 @@ trace shows."""
 import os
 
 from setup_files import package_text
+from test_apply_changes import apply_project, files, product, run_apply  # noqa: F401 (product is a fixture)
 from test_startup import FILES, cmd, project, replace_package
 
 
@@ -84,3 +85,37 @@ def test_a_deferred_command_without_header_asks_for_a_rebuild(make_setup, run_se
     assert run.trace.starting("runtime error") == [
         "runtime error at command 1: Unable to obtain command headers. Please rebuild your project."], str(run.trace)
     assert "AFTER" not in run.trace.variables
+
+
+def test_the_installer_carries_out_the_deferred_file_commands(tmp_path, make_setup, run_setup, wine, product):
+    """The kit's rows for Create Folder, Copy/Move Local Files and Delete
+    Files do the work during the installer run; a removal takes the created
+    folder away with the product's files."""
+    p = apply_project()
+    p["script"][1:1] = [
+        cmd("Create Folder", "$TARGETDIR$made"),
+        cmd("Copy/Move Local Files", "$TARGETDIR$src\\*.txt", "", "$TARGETDIR$copied\\"),
+        cmd("Copy/Move Local Files", "$TARGETDIR$src\\*.log", "TRUE", "$TARGETDIR$moved\\"),
+        cmd("Delete Files", "$TARGETDIR$old\\*.tmp", "", "TRUE", "FALSE"),
+        cmd("Delete Files", "$TARGETDIR$old\\*.bak", "", "FALSE", "TRUE"),
+        cmd("Delete Files", "$TARGETDIR$old\\nothing-matches-*.none", "", "TRUE", "TRUE"),
+    ]
+    exe = make_setup(p, files(product))
+    target = tmp_path / "target"
+    make_tree(target, ["src/a.txt", "src/b.txt", "src/c.log", "old/x.tmp", "old/y.tmp", "old/z.bak",
+                       "old/keep.txt"])
+    run = run_apply(wine, run_setup, exe, target, tmp_path / "install.log")
+    assert run.code == 0, run.output
+    assert run.trace.variables["RES"] == "COMPLETE", str(run.trace)
+    assert (target / "made").is_dir()
+    assert sorted(os.listdir(target / "copied")) == ["a.txt", "b.txt"]
+    assert sorted(os.listdir(target / "src")) == ["a.txt", "b.txt"], "the log file was moved"
+    assert os.listdir(target / "moved") == ["c.log"]
+    assert sorted(os.listdir(target / "old")) == ["keep.txt", "z.bak"]
+    assert (target / "payload.txt").exists()
+
+    run = run_setup(exe, "/s", "MODE=REMOVE", timeout=300)
+    assert run.trace.variables["RES"] == "COMPLETE", str(run.trace)
+    assert not (target / "made").exists()
+    assert not (target / "payload.txt").exists()
+    assert os.listdir(target / "old") == ["keep.txt"], "the removal deleted the .bak file"

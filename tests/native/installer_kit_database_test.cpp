@@ -1,5 +1,6 @@
 // The kit's changes to the installer database: component conditions tied to
 // deferred commands, and SQL that a project adds.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "command_rows.h"
 #include "database_edits.h"
 #include "kit_error.h"
 #include "project.h"
@@ -97,4 +99,38 @@ TEST(KitDatabaseEdits, TheStatementsChangeTheBuiltDatabase) {
               std::string::npos);
     EXPECT_THROW(ApplyDatabaseEdits(msi, {"UPDATE `NoSuchTable` SET `X`=1"}), KitError);
     fs::remove_all(folder);
+}
+
+// The rows for the deferred file commands: what the project's commands ask
+// for, and nothing the database already holds (a second insert of a key
+// would fail the build).
+TEST(KitFileCommandRows, FollowTheCommandsAndSkipWhatTheDatabaseHolds) {
+    nlohmann::json project = Project(nlohmann::json::object());
+    project["script"] = {
+        {{"command", "Create Folder"}, {"params", {"$TARGETDIR$a"}}},
+        {{"command", "Create Folder"}, {"params", {"$TARGETDIR$b"}}},
+        {{"command", "Copy/Move Local Files"}, {"params", {"C:\\s\\*.*", "true", "C:\\d\\"}}},
+        {{"command", "Delete Files"}, {"params", {"C:\\d\\*.tmp", "", "FALSE", "-1"}}},
+    };
+    KitProject p = ProjectFromJson(project, "/tmp");
+    ASSERT_EQ(p.fileCommands.size(), 4u);
+    EXPECT_TRUE(p.fileCommands[2].move);
+    EXPECT_FALSE(p.fileCommands[3].onInstall);
+    EXPECT_TRUE(p.fileCommands[3].onRemoval);
+
+    DatabaseFacts facts{{"TARGETDIR", "PQV1_1"}, {"InstallFiles", "CreateFolders"}};
+    std::vector<std::string> sql = FileCommandRows(p.fileCommands, facts, "seed");
+    auto count = [&](const std::string& part) {
+        return std::count_if(sql.begin(), sql.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(count("INSERT INTO `Directory`"), 2) << "PQV0_1 and WindowsFolder, not PQV1_1";
+    EXPECT_EQ(count("VALUES ('CreateFolders'"), 0);
+    EXPECT_EQ(count("VALUES ('RemoveFolders', 3600)"), 1);
+    EXPECT_EQ(count("INSERT INTO `Feature`"), 1);
+    EXPECT_EQ(count("move /y \"[PQV2_1]\" \"[PQV2_2]\""), 1);
+    EXPECT_EQ(count("VALUES ('QV3', "), 0) << "not deleted during an install";
+    EXPECT_EQ(count("VALUES ('QV3_REMOVE', 'AQV3=\"TRUE\" AND REMOVE~=\"ALL\"'"), 1);
+    // The same project gives the same component codes.
+    EXPECT_EQ(sql, FileCommandRows(p.fileCommands, facts, "seed"));
+    EXPECT_NE(sql, FileCommandRows(p.fileCommands, facts, "another project"));
 }

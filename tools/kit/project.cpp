@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -118,8 +119,38 @@ void MapProduct(const nlohmann::json& object, const nlohmann::json& project, con
     f.finish();
 }
 
+// A parameter that the setup does not read but the database rows are made
+// from: true when its literal text is.
+bool TrueParameter(const nlohmann::json& params, std::size_t number) {
+    std::string flag = params.size() >= number && params[number - 1].is_string() ? params[number - 1].get<std::string>() : "";
+    for (char& c : flag) c = char(std::toupper((unsigned char)c));
+    return flag == "TRUE" || flag == "-1";
+}
+
+// The file commands whose rows the kit adds to the database: parameter 2 of
+// "Copy/Move Local Files" moves instead of copying; parameters 3 and 4 of
+// "Delete Files" delete during an install and during a removal.
+std::optional<DeferredFileCommand> FileCommand(const std::string& name, const std::string& key,
+                                               const nlohmann::json& params) {
+    DeferredFileCommand c{FileCommandKind::CreateFolder, key};
+    if (name == "Create Folder") return c;
+    if (name == "Copy/Move Local Files") {
+        c.kind = FileCommandKind::CopyMove;
+        c.move = TrueParameter(params, 2);
+        return c;
+    }
+    if (name == "Delete Files") {
+        c.kind = FileCommandKind::Delete;
+        c.onInstall = TrueParameter(params, 3);
+        c.onRemoval = TrueParameter(params, 4);
+        return c;
+    }
+    return std::nullopt;
+}
+
 void MapCommand(const nlohmann::json& object, std::size_t position, const std::string& setupName, SetupScript& s,
-                std::set<std::string>& identifiers, KitTranslations& translations) {
+                std::set<std::string>& identifiers, KitTranslations& translations,
+                std::vector<DeferredFileCommand>& fileCommands) {
     std::string where = "command " + std::to_string(position + 1);
     JsonFields f(object, where);
     std::string name = Ansi(f, "command");
@@ -148,7 +179,11 @@ void MapCommand(const nlohmann::json& object, std::size_t position, const std::s
     s.commandIds.push_back(id);
     s.disabledFlags.push_back(f.boolean("disabled", false) ? "C" : "");
     s.mediaBlocks.push_back(Ansi(f, "media"));
-    if (IsDeferredKind(name)) s.commandHeaders.push_back({"QV" + std::to_string(position), std::to_string(position)});
+    if (IsDeferredKind(name)) {
+        std::string key = "QV" + std::to_string(position);
+        s.commandHeaders.push_back({key, std::to_string(position)});
+        if (auto file = FileCommand(name, key, params)) fileCommands.push_back(*file);
+    }
     AddCommandTranslations(f.object("translations"), where, id, translations);
     f.finish();
 }
@@ -164,7 +199,7 @@ KitProject ProjectFromJson(const nlohmann::json& project, const std::filesystem:
     const nlohmann::json& script = f.array("script");
     std::set<std::string> identifiers;
     for (std::size_t i = 0; i < script.size(); ++i)
-        MapCommand(script[i], i, p.setupName, p.script, identifiers, p.translations);
+        MapCommand(script[i], i, p.setupName, p.script, identifiers, p.translations, p.fileCommands);
     MapTranslations(f.object("translations"), baseDir, f.object("product").value("title", ""), p.translations);
     p.supportFolder = PathField(f, "support", baseDir);
     p.dialogs = DialogsFromJson(f.array("dialogs"), baseDir);

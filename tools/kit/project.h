@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "bootstrap/package.h"
+#include "command_rows.h"
 #include "dialogs.h"
 #include "translations.h"
 
@@ -32,6 +33,8 @@ struct KitProject {
     std::filesystem::path wixSource;
     // Run on the database that wixl built, in order (the "database" object).
     std::vector<std::string> databaseEdits;
+    // The script's deferred file commands, for the rows that carry them out.
+    std::vector<DeferredFileCommand> fileCommands;
     std::filesystem::path messageFile;
     std::filesystem::path dataFolder;
     ResourceMethod resourceMethod = ResourceMethod::Default;

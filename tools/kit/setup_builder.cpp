@@ -1,11 +1,14 @@
 #include "setup_builder.h"
 
 #include <algorithm>
+#include <set>
+#include <sstream>
 
 #include <unistd.h>
 
 #include "bootstrap/package.h"
 #include "file_io.h"
+#include "command_rows.h"
 #include "database_edits.h"
 #include "kit_error.h"
 #include "run_tool.h"
@@ -101,6 +104,23 @@ std::string DatabaseProductCode(const fs::path& msi) {
     return GuidAfter(table, "\nProductCode\t", msi);
 }
 
+// The first column of a table that msiinfo exports: a header of three lines
+// (names, types, table and keys), then one row a line.
+std::set<std::string> FirstColumn(const fs::path& msi, const std::string& table) {
+    std::istringstream rows(RunTool({"msiinfo", "export", msi.string(), table}, msi.parent_path()));
+    std::set<std::string> out;
+    std::string line;
+    for (int n = 0; std::getline(rows, line); ++n) {
+        if (n < 3) continue;
+        out.insert(line.substr(0, line.find('\t')));
+    }
+    return out;
+}
+
+DatabaseFacts ReadDatabaseFacts(const fs::path& msi) {
+    return {FirstColumn(msi, "Directory"), FirstColumn(msi, "InstallExecuteSequence")};
+}
+
 // Moves a staged part over the one in the output folder. A file rename
 // replaces in one step; a folder is first moved aside into the staging
 // folder, which is removed afterwards.
@@ -163,6 +183,9 @@ std::vector<std::string> BuildSetup(const KitProject& project, const fs::path& o
             fs::path msi = absStage / database;
             fs::path wxs = fs::absolute(project.wixSource);
             RunTool({"wixl", "-o", msi.string(), wxs.string()}, wxs.parent_path());
+            if (!project.fileCommands.empty())
+                ApplyDatabaseEdits(msi, FileCommandRows(project.fileCommands, ReadDatabaseFacts(msi),
+                                                        project.setupName + "\n" + script.title));
             ApplyDatabaseEdits(msi, project.databaseEdits);
             if (project.productCodeFromDatabase) script.productCode = DatabaseProductCode(msi);
             if (project.revisionCodeFromDatabase) script.revisionCode = DatabasePackageCode(msi);
