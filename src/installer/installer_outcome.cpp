@@ -11,6 +11,7 @@ constexpr std::uint32_t kSuccessRebootRequired = 3010;
 }  // namespace
 
 void RecordInstallerResult(InstallerRunResult& result, std::uint32_t code, const SystemMessageText& systemText) {
+    result.installerCalled = true;
     if (code == kSuccess) return;
     if (code == kSuccessRebootRequired || code == kSuccessRebootInitiated) {
         result.reboot = true;
@@ -22,6 +23,7 @@ void RecordInstallerResult(InstallerRunResult& result, std::uint32_t code, const
 
 void RecordRemovalResult(InstallerRunResult& result, std::uint32_t code, bool rebootAtEnd, bool rebootNow,
                          const SystemMessageText& systemText) {
+    result.installerCalled = true;
     if (code != kSuccess)
         RecordInstallerResult(result, code, systemText);
     else if (rebootAtEnd || rebootNow)
@@ -48,7 +50,7 @@ void CompleteFailureText(InstallerRunResult& result, std::string_view lastInstal
 }
 
 InstallerOutcome RunOutcome(bool cancelled, const InstallerRunResult& result) {
-    if (cancelled) return InstallerOutcome::Cancelled;
+    if (cancelled && (result.failed || !result.installerCalled)) return InstallerOutcome::Cancelled;
     if (result.failed) return InstallerOutcome::Failed;
     if (result.reboot) return InstallerOutcome::Reboot;
     return InstallerOutcome::Complete;

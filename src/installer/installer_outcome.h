@@ -19,6 +19,7 @@ enum class InstallerOutcome : int {
 
 // Written by the worker while the installer runs; read after it is done.
 struct InstallerRunResult {
+    bool installerCalled = false;  // the installer ran (it is skipped after an early cancel)
     bool failed = false;
     bool reboot = false;
     std::string errorText;
@@ -49,7 +50,10 @@ void CompleteFailureText(InstallerRunResult& result, std::string_view lastInstal
                          std::string_view generalFailure);
 
 // A cancel wins over the failure that the installer reports for the
-// interrupted run; a failure wins over a restart request.
+// interrupted run, and stands when the installer never ran; a failure wins
+// over a restart request. An installer that completed before it saw the
+// cancel (the user pressed Cancel after its last message) has installed the
+// product: its own outcome stands, so the product is cached and registered.
 InstallerOutcome RunOutcome(bool cancelled, const InstallerRunResult& result);
 
 // "COMPLETE", "REBOOT", "CANCEL" or "ERROR". A Reboot outcome also sets

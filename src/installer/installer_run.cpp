@@ -133,6 +133,9 @@ InstallerRunReturn RunInstaller(RunContext& cx, const InstallerRunRequest& reque
     cx.progress.Set("", shown.minimum, shown.maximum, -1);
 
     TMSIThread worker(cx, request, state, NewInstanceCodes{cx.productCode, cx.revisionCode});
+    // A cancel asked for before the run (the script set ABORT) must reach the
+    // worker before it decides whether to call the installer at all.
+    state.cancelled = cx.cancelRequested.load();
     auto eachTurn = [&] {
         if (cx.cancelRequested) state.cancelled = true;
     };

@@ -92,19 +92,24 @@ TEST(InstallerOutcome, AFailedRunAlwaysCarriesAText) {
 
 TEST(InstallerOutcome, CancelWinsThenFailureThenRestart) {
     struct Case {
-        bool cancelled, failed, reboot;
+        bool cancelled, called, failed, reboot;
         InstallerOutcome outcome;
         const char* text;
     };
     const Case cases[] = {
-        {false, false, false, InstallerOutcome::Complete, "COMPLETE"},
-        {false, false, true, InstallerOutcome::Reboot, "REBOOT"},
-        {false, true, true, InstallerOutcome::Failed, "ERROR"},
-        {true, true, true, InstallerOutcome::Cancelled, "CANCEL"},
-        {true, false, false, InstallerOutcome::Cancelled, "CANCEL"},
+        {false, true, false, false, InstallerOutcome::Complete, "COMPLETE"},
+        {false, true, false, true, InstallerOutcome::Reboot, "REBOOT"},
+        {false, true, true, true, InstallerOutcome::Failed, "ERROR"},
+        {true, true, true, true, InstallerOutcome::Cancelled, "CANCEL"},
+        // Cancelled before the installer was called: nothing was installed.
+        {true, false, false, false, InstallerOutcome::Cancelled, "CANCEL"},
+        // The installer finished before it saw the cancel: it installed.
+        {true, true, false, false, InstallerOutcome::Complete, "COMPLETE"},
+        {true, true, false, true, InstallerOutcome::Reboot, "REBOOT"},
     };
     for (const Case& c : cases) {
         InstallerRunResult r;
+        r.installerCalled = c.called;
         r.failed = c.failed;
         r.reboot = c.reboot;
         InstallerOutcome o = RunOutcome(c.cancelled, r);
