@@ -129,7 +129,9 @@ uninstall=$(reg_value "$UNINSTALL_KEY" UninstallString)
 echo "-- the product cache $cache (Ident.Cache: $(
   "$QV_WINE" reg query "$IDENT_KEY" /ve "$QV_REGVIEW" 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p'))"
 (cd "$cache_dir" && ls -l) | sed 's/^/  /'
-echo "-- the installer log $log: the setup's header, then the installer's own log"
+# Windows appends the installer's own log to the header; Wine's installer
+# writes its few lines from the file's start instead, over the first line.
+echo "-- the installer log $log: the setup's header and the installer's own lines"
 tr -d '\0\r' <"$log" | sed -n '1,/^\*\*\* MSI Directory/{p}' | cut -c1-150 | sed 's/^/  /'
 echo "  ... $(tr -d '\0' <"$log" | wc -l) lines in all"
 
