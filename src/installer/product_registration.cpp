@@ -55,13 +55,20 @@ std::string ProductVersion(const std::string& database) {
     }
 }
 
+// The shared application-data folder lets every user add files below it,
+// and the uninstall entry of a per-machine product runs the cached setup
+// with administrator rights: only administrators may change its folder.
+// This does not ask whether the run is an administrator's: a per-machine
+// install that got this far without those rights cannot close the folder,
+// and says so instead of leaving one that users can write to.
+void MakeCacheFolder(RunContext& cx, const CacheNames& n, bool allUsers) {
+    if (allUsers && cx.host.IsNtFamily()) SecureProductCacheFolder(n.folder, cx.startup.exePath);
+    else ForceDirectories(n.folder);
+}
+
 void FillCache(RunContext& cx, const CacheNames& n, bool allUsers) {
     const std::string& c = n.folder;
-    ForceDirectories(c);
-    // The shared application-data folder lets every user add files below
-    // it; the cached setup runs with the rights of whoever maintains or
-    // removes the product, so only administrators may change its folder.
-    if (allUsers && cx.host.IsNtFamily() && cx.host.IsAdministrator()) RestrictToAdministrators(c);
+    MakeCacheFolder(cx, n, allUsers);
     if (cx.script.mediaMode == 2) cx.host.WriteTextFile(c + cx.productCode, "");
     std::string database = SetupDatabase(cx, n);
     CopyInto(cx.startup.exePath, c + n.exe);
@@ -135,8 +142,8 @@ void CacheAndRegisterProduct(RunContext& cx, bool install, bool remove) {
 
     bool advertise = !install && !remove;
     if (advertise) {
+        MakeCacheFolder(cx, n, allUsers);
         ForceDirectories(n.folder + "__ad");
-        if (allUsers && cx.host.IsNtFamily() && cx.host.IsAdministrator()) RestrictToAdministrators(n.folder);
     } else {
         RemoveFolder(n.folder + "__ad");
     }

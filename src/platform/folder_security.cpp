@@ -6,33 +6,202 @@
 
 #include <memory>
 
+#include "common/errors.h"
+#include "common/text.h"
+#include "platform/files.h"
+#include "platform/handles.h"
+
 namespace qv::win {
 
 namespace {
 
 // Protected ("P"): nothing inherited from the shared parent folder, whose
 // rights let every user add files. Container and object inherit (OICI).
+// Owned by the administrators, so that the account that happened to create
+// the folder keeps no right to change its access list.
 constexpr const char* kAdministratorsOnly =
-    "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+    "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 
 struct LocalFreer {
     void operator()(void* p) const { ::LocalFree(p); }
 };
+using LocalMemory = std::unique_ptr<void, LocalFreer>;
+
+// The closed descriptor and its parts; the parts are null when the system
+// cannot build it.
+struct AdministratorsOnly {
+    AdministratorsOnly() {
+        PSECURITY_DESCRIPTOR raw = nullptr;
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(kAdministratorsOnly, SDDL_REVISION_1, &raw,
+                                                                    nullptr))
+            return;
+        memory.reset(raw);
+        BOOL present = FALSE, defaulted = FALSE;
+        PACL list = nullptr;
+        PSID who = nullptr;
+        if (!::GetSecurityDescriptorDacl(raw, &present, &list, &defaulted) || !present || !list) return;
+        if (!::GetSecurityDescriptorOwner(raw, &who, &defaulted) || !who) return;
+        dacl = list;
+        owner = who;
+    }
+    LocalMemory memory;
+    PACL dacl = nullptr;
+    PSID owner = nullptr;
+};
+
+// A new folder that is closed from its first moment: one made first and
+// closed afterwards would, for that moment, take the shared parent's rights
+// that let every user add files.
+bool CreateClosedFolder(const std::string& path) {
+    AdministratorsOnly descriptor;
+    if (!descriptor.dacl) return false;
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.memory.get(), FALSE};
+    return ::CreateDirectoryA(path.c_str(), &attributes) != 0;
+}
+
+std::string SidText(PSID sid) {
+    char* text = nullptr;
+    if (!sid || !::ConvertSidToStringSidA(sid, &text)) return {};
+    LocalMemory owned(text);
+    return text;
+}
+
+AccessEntry EntryOf(const ACE_HEADER* header) {
+    AccessEntry e;
+    // Every kind of entry keeps its mask right behind the header.
+    e.mask = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(header)->Mask;
+    switch (header->AceType) {
+    case ACCESS_ALLOWED_ACE_TYPE:
+    case ACCESS_ALLOWED_CALLBACK_ACE_TYPE:
+        e.sid = SidText(const_cast<DWORD*>(&reinterpret_cast<const ACCESS_ALLOWED_ACE*>(header)->SidStart));
+        break;
+    case ACCESS_DENIED_ACE_TYPE:
+    case ACCESS_DENIED_OBJECT_ACE_TYPE:
+    case ACCESS_DENIED_CALLBACK_ACE_TYPE:
+    case ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE:
+        e.allow = false;
+        break;
+    default:
+        // A kind whose trustee is not read here: an unknown trustee that
+        // may hold the rights it names.
+        break;
+    }
+    return e;
+}
+
+std::string RunningUserSid() {
+    HANDLE raw = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
+    UniqueHandle token(raw);
+    DWORD size = 0;
+    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    if (size == 0) return {};
+    std::unique_ptr<BYTE[]> buffer(new BYTE[size]);
+    if (!::GetTokenInformation(token.get(), TokenUser, buffer.get(), size, &size)) return {};
+    return SidText(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid);
+}
+
+// The full long form, so that a short (8.3) spelling of the same path
+// compares equal.
+std::string LongFullPath(const std::string& path) {
+    char full[MAX_PATH] = {};
+    DWORD n = ::GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    if (n == 0 || n >= MAX_PATH) return path;
+    char longer[MAX_PATH] = {};
+    n = ::GetLongPathNameA(full, longer, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::string(longer) : std::string(full);
+}
+
+DWORD Attributes(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
+
+bool IsEmpty(const std::string& folder) {
+    WIN32_FIND_DATAA data;
+    UniqueFind find(::FindFirstFileA((folder + "\\*").c_str(), &data));
+    if (!find) return false;
+    do {
+        std::string name = data.cFileName;
+        if (name != "." && name != "..") return false;
+    } while (::FindNextFileA(find.get(), &data));
+    return true;
+}
+
+// The tree deletion never enters a link, so a junction planted inside the
+// cache cannot lead an administrator's run to delete what it points to.
+bool Empty(const std::string& folder) {
+    DeleteTree(folder);
+    return IsEmpty(folder);
+}
+
+// The folder is named without its trailing backslash, which would run into
+// the colon before the reason.
+[[noreturn]] void Refuse(const std::string& folder, const std::string& reason) {
+    throw ScriptError("Unable to secure the product cache folder " + folder + ": " + reason);
+}
 
 }  // namespace
 
 bool RestrictToAdministrators(const std::string& folder) {
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(kAdministratorsOnly, SDDL_REVISION_1, &raw, nullptr))
-        return false;
-    std::unique_ptr<void, LocalFreer> descriptor(raw);
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    if (!::GetSecurityDescriptorDacl(raw, &present, &dacl, &defaulted) || !present) return false;
+    AdministratorsOnly descriptor;
+    if (!descriptor.dacl) return false;
     std::string path = folder;
     return ::SetNamedSecurityInfoA(path.data(), SE_FILE_OBJECT,
-                                   DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                   dacl, nullptr) == ERROR_SUCCESS;
+                                   OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
+                                       PROTECTED_DACL_SECURITY_INFORMATION,
+                                   descriptor.owner, nullptr, descriptor.dacl, nullptr) == ERROR_SUCCESS;
+}
+
+std::optional<FolderSecurity> ReadFolderSecurity(const std::string& folder) {
+    std::string path = folder;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (::GetNamedSecurityInfoA(path.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                &owner, nullptr, &dacl, nullptr, &raw) != ERROR_SUCCESS)
+        return std::nullopt;
+    LocalMemory descriptor(raw);
+    FolderSecurity security;
+    security.owner = SidText(owner);
+    if (!dacl) return security;
+    security.entries.emplace();
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!::GetAce(dacl, i, &ace)) return std::nullopt;
+        security.entries->push_back(EntryOf(static_cast<const ACE_HEADER*>(ace)));
+    }
+    return security;
+}
+
+bool FolderIsLoose(const std::string& folder) {
+    std::optional<FolderSecurity> security = ReadFolderSecurity(folder);
+    return !security || FolderAccessIsLoose(*security, RunningUserSid());
+}
+
+void SecureProductCacheFolder(const std::string& folder, const std::string& runningSetup) {
+    std::string path = folder;
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    bool holdsRunningSetup = PathIsInsideFolder(LongFullPath(runningSetup), LongFullPath(path));
+
+    DWORD a = Attributes(path);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (holdsRunningSetup) Refuse(path, "the running setup lies behind a link in its place");
+        if (!((a & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryA(path.c_str()) : ::DeleteFileA(path.c_str())))
+            Refuse(path, "a link in its place cannot be removed");
+    }
+    if (!DirectoryExists(path)) {
+        ForceDirectories(FolderOfPath(path));
+        // Someone may have made it meanwhile: then it is checked like any
+        // folder found in place.
+        if (!CreateClosedFolder(path) && !DirectoryExists(path)) Refuse(path, "it cannot be created");
+    }
+
+    bool loose = FolderIsLoose(path);
+    if (loose && holdsRunningSetup) Refuse(path, "users may change it, and the running setup is inside it");
+    // Closed first, so that nothing new is planted while it is emptied, and
+    // so that the administrators' right to delete its children reaches files
+    // whose own lists shut them out.
+    if (!RestrictToAdministrators(path)) Refuse(path, "its access list cannot be set");
+    if (loose && !Empty(path)) Refuse(path, "what users put there cannot all be removed");
+    if (FolderIsLoose(path)) Refuse(path, "users may still change it");
 }
 
 }  // namespace qv::win

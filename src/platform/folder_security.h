@@ -1,13 +1,37 @@
 // Access rights of folders the stub creates for every user of the machine.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "platform/folder_security_rules.h"
 
 namespace qv::win {
 
-// Gives the folder a protected access list: full control for the system
-// and the administrators, read and run for the users; its files and
-// subfolders inherit it. False when the system refuses.
+// Makes the administrators the folder's owner and gives it a protected
+// access list: full control for the system and the administrators, read and
+// run for the users; its files and subfolders inherit it. False when the
+// system refuses.
 bool RestrictToAdministrators(const std::string& folder);
+
+// The folder's owner and access list as the system reports them; nothing
+// when they cannot be read.
+std::optional<FolderSecurity> ReadFolderSecurity(const std::string& folder);
+
+// Whether anyone but the system, the administrators or the folder's
+// rightful owner may change the folder; a folder whose security cannot be
+// read counts as loose.
+bool FolderIsLoose(const std::string& folder);
+
+// Turns `folder` into a product cache that only administrators can change,
+// for a setup whose cached copy later runs with their rights. A missing
+// folder is created with its parents. An existing folder whose access list
+// is loose may hold files planted by someone else: it is emptied, and a
+// link found in its place or inside it goes itself, never what it points
+// to. A loose folder that holds the running setup (`runningSetup`) is not
+// emptied, since that would half-delete the running copy: that, and any
+// step that fails, raises a ScriptError instead of leaving a folder from
+// which an elevated run could load someone else's files.
+void SecureProductCacheFolder(const std::string& folder, const std::string& runningSetup);
 
 }  // namespace qv::win

@@ -1,4 +1,7 @@
 # The sources of this folder, by library (see src/CMakeLists.txt).
+list(APPEND qv_core_sources
+  platform/folder_security_rules.cpp
+)
 list(APPEND qv_platform_sources
   platform/files.cpp
   platform/registry.cpp

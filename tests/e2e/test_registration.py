@@ -1,8 +1,12 @@
 """Components and feature selections in a silent run of a kit-made setup:
 the selection file it saves, the states it loads back, and the installed
-product query."""
+product query; the product cache and its registration, and a per-machine
+cache that an ordinary user prepared first."""
 
 import shutil
+import uuid
+
+import pytest
 
 from setup_files import Trace
 
@@ -111,3 +115,78 @@ def test_an_install_caches_the_setup_and_registers_it_and_removal_undoes_both(tm
     # What the running copy held moved aside, to go at the next restart.
     for aside in cache.parent.glob("~*"):
         shutil.rmtree(aside, ignore_errors=True)
+
+
+
+@pytest.fixture
+def machine_cache(tmp_path, make_setup, run_setup, wine):
+    """A kit-made installing setup of a fixed revision, and the per-machine
+    cache folder it will use (found by a setup of the same revision that
+    installs nothing); cache and registration are taken away afterwards."""
+    def prepare(product_code):
+        revision = "{" + str(uuid.uuid4()).upper() + "}"
+        probe = project([cmd("Set Variable", "PROBE", "TRUE")])
+        probe["product"]["revisionCode"] = revision
+        run = run_setup(make_setup(probe, FILES, out="probe"), "/s")
+        assert run.trace.variables["ALLUSERS"] == "TRUE", "the prefix's user installs for the machine"
+        installing = apply_project()
+        installing["product"]["revisionCode"] = revision
+        made.append((cache_folder(wine, run.trace), installing["product"]["title"]))
+        return make_setup(installing, files(product_code)), made[-1][0]
+
+    made = []
+    yield prepare
+    for cache, title in made:
+        link = cache / "link"
+        if link.is_symlink():
+            link.unlink()
+        shutil.rmtree(cache, ignore_errors=True)
+        key = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + title
+        wine.run([wine.wine, "reg", "delete", key, "/f", wine.env["QV_REGVIEW"]], 60)
+
+
+def open_to_everybody(cache):
+    """What an ordinary user can do first in the shared application-data
+    folder: make the cache folder and let everybody write to it (the
+    permission this file system keeps for "everyone")."""
+    cache.mkdir(parents=True, exist_ok=True)
+    cache.chmod(0o777)
+
+
+def test_files_planted_in_a_machine_cache_are_gone_before_the_setup_is_cached(tmp_path, machine_cache, run_setup,
+                                                                             wine, product):
+    exe, cache = machine_cache(product)
+    open_to_everybody(cache)
+    # The uninstall entry runs the cached setup elevated: a library beside it
+    # would be loaded with those rights.
+    (cache / "version.dll").write_bytes(b"planted")
+    (cache / "Codecs").mkdir()
+    (cache / "Codecs" / "LZMA.dll").write_bytes(b"planted below")
+    run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+    assert run.trace.variables["RES"] == "COMPLETE", str(run.trace)
+    assert run.trace.starting("runtime error") == [], str(run.trace)
+    assert not (cache / "version.dll").exists() and not (cache / "Codecs").exists()
+    assert (cache / "Setup.exe").read_bytes() == exe.read_bytes()
+    assert cache.stat().st_mode & 0o002 == 0, "closed to everybody else"
+    key = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + run.trace.variables["TITLE"]
+    assert wine.reg_value(key, "UninstallString") is not None
+
+
+def test_a_link_planted_in_a_machine_cache_is_never_followed(tmp_path, machine_cache, run_setup, wine, product):
+    exe, cache = machine_cache(product)
+    open_to_everybody(cache)
+    victim = tmp_path / "victim"
+    victim.mkdir()
+    (victim / "keep.txt").write_bytes(b"not the setup's")
+    (cache / "link").symlink_to(victim, target_is_directory=True)
+    run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+    assert (victim / "keep.txt").read_bytes() == b"not the setup's"
+    key = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + run.trace.variables["TITLE"]
+    if (cache / "link").is_symlink():
+        # A link that cannot be taken away stops the caching with the
+        # system's report instead of an elevatable uninstaller.
+        errors = run.trace.starting("runtime error")
+        assert len(errors) == 1 and "Unable to secure the product cache folder" in errors[0], str(run.trace)
+        assert wine.reg_value(key, "UninstallString") is None
+    else:
+        assert run.trace.starting("runtime error") == [], str(run.trace)

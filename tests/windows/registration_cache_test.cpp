@@ -211,9 +211,10 @@ TEST_F(Registration, AMachineWideCacheIsRegisteredForTheMachine) {
 }
 
 TEST_F(Registration, AMachineWideCacheIsClosedToUsers) {
-    // Wine reports a fixed access list for every file, whatever was set.
+    // Wine keeps no access list that was set: it derives one from the Unix
+    // permission bits of the file.
     if (::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version"))
-        GTEST_SKIP() << "the system keeps no access lists of files";
+        GTEST_SKIP() << "the system does not keep the access lists set on files";
     auto run = Context(true);
     CacheAndRegisterProduct(run->context(), true, false);
     PACL dacl = nullptr;
