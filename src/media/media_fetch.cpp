@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "engine/variable_store.h"
 #include "platform/files.h"
+#include "platform/folder_security.h"
 #include "wizard/message_table.h"
 
 namespace qv::win {
@@ -10,6 +11,9 @@ namespace qv::win {
 std::optional<std::string> FetchMedia(RunContext& cx, const std::string& block) {
     bool allUsers = IsTrueText(cx.vars.Get("ALLUSERS"));
     std::string dataFolder = cx.host.ApplicationDataRoot(allUsers) + cx.revisionCode + "\\";
+    // The media land in the product cache, whose setup later runs with
+    // administrator rights: a folder users could have filled is not used.
+    if (allUsers && cx.host.IsNtFamily()) SecureProductCacheFolder(dataFolder, cx.startup.exePath);
     cx.vars.Set("DATADIR", dataFolder, "Bootstrap");
     if (cx.vars.Exists("REMOVE") && IsTrueText(cx.vars.Get("REMOVE"))) return std::nullopt;
 

@@ -11,7 +11,8 @@
 namespace qv::win {
 
 // The block's files are in place: nothing. Otherwise the message to show.
-// The data folder moves into the product cache first; a removal needs no
+// The data folder moves into the product cache first (a machine-wide one is
+// made safe from other users, or a ScriptError raised); a removal needs no
 // media, and a block whose marker file (the revision code) exists is
 // complete. Neither the offline copy nor the download is part of this
 // runtime yet, so a block that is not complete is reported as missing.

@@ -93,7 +93,13 @@ void DeleteTree(const std::string& folder) {
         std::string name = data.cFileName;
         if (name == "." || name == "..") continue;
         std::string path = base + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            // A link or junction goes itself, never what it points to: one
+            // planted in a folder users can write to would otherwise lead
+            // an administrator's run to delete files anywhere.
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ::RemoveDirectoryA(path.c_str());
+            else ::DeleteFileA(path.c_str());
+        } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             ClearAttributes(path);
             DeleteTree(path);
             ::RemoveDirectoryA(path.c_str());

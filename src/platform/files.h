@@ -21,7 +21,8 @@ bool ForceDirectories(const std::string& path);
 // (as a folder or a file) or cannot be made.
 bool CreateNewDirectory(const std::string& path);
 // Removes the folder's files (attributes cleared first) and sub-folders,
-// recursively; the folder itself stays.
+// recursively; the folder itself stays. A link or junction inside is
+// removed itself; what it points to is never entered.
 void DeleteTree(const std::string& folder);
 // Without subfolders: only the folder's own files go (attributes cleared).
 void DeleteTree(const std::string& folder, bool withSubfolders);

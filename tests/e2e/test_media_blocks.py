@@ -83,3 +83,19 @@ def test_a_complete_block_is_used_as_it_is(make_setup, run_setup, wine, cache):
     assert run.trace.variables["AFTER"] == "ran", str(run.trace)
     assert "deferred PQV0_1=C:\\App\\" in run.trace.lines, str(run.trace)
     assert (block / "app.exe").read_bytes() == b"fetched before"
+
+
+def test_a_cache_that_other_users_could_fill_is_not_trusted(make_setup, run_setup, wine, cache):
+    """A complete-looking block in a machine-wide cache that everyone may
+    write to could be anybody's: the cache is emptied and closed first."""
+    block = cache / "WEB1"
+    block.mkdir(parents=True, exist_ok=True)
+    (block / REVISION).write_bytes(b"")
+    (block / "app.exe").write_bytes(b"planted")
+    cache.chmod(0o777)
+    exe = make_setup(media_project(INSTALL_FILES), FILES)
+    run = run_setup(exe, "/s")
+    assert run.code == 0, run.output
+    assert "media block WEB1\\: Unable to download installation data from the web" in run.trace.lines, str(run.trace)
+    assert not (block / "app.exe").exists()
+    assert cache.stat().st_mode & 0o002 == 0, "no longer writable by everyone"
