@@ -9,7 +9,7 @@ KIT := build/kit
 FUZZ := build/fuzz
 BENCH := build/bench
 
-.PHONY: all deps build native kit fuzz bench win32 win64 dist demo test test-native test-windows test-e2e clean
+.PHONY: all deps build native kit fuzz bench bench-install win32 win64 dist demo test test-native test-windows test-e2e clean
 
 all: build
 
@@ -49,6 +49,11 @@ bench:
 	@cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_SANITIZE=OFF >/dev/null
 	@ninja -C $(BENCH) -j $(JOBS) extract_bench
 	@$(BENCH)/bench/extract_bench $(BENCH)/work
+
+# What the setup adds to the installer's own time: the example product
+# installed and removed under Wine by its setup and by msiexec alone.
+bench-install: build
+	@bench/install_bench.sh
 
 win32:
 	@cmake -S . -B $(WIN32) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
