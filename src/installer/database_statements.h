@@ -1,7 +1,8 @@
 // The SQL that completes the workspace copy of the installer database before
-// the installer runs. Names and values go between single quotes as they are:
-// a text with a quote makes its statement fail, and the installer database
-// then keeps its row unchanged, which is the intended outcome.
+// the installer runs. Names and values travel as parameters of the statement
+// (its "?" markers, filled in order from a record), never inside its text:
+// a value with a single quote, such as a company called O'Brien, reaches the
+// table like any other.
 #pragma once
 
 #include <string>
@@ -10,25 +11,35 @@
 
 namespace qv {
 
+// One statement with the texts for its "?" markers, in marker order.
+struct DatabaseStatement {
+    std::string sql;
+    std::vector<std::string> parameters;
+
+    bool operator==(const DatabaseStatement& other) const {
+        return sql == other.sql && parameters == other.parameters;
+    }
+};
+
 // A recorded value as the Property table takes it: "$NEWLINE$" back to CR LF.
 std::string RestoreNewlines(std::string_view storedValue);
 
 // The INSERT that adds the property, then the UPDATE that sets it where the
 // database already has the row (the INSERT then fails). The value is taken
 // as recorded and restored here.
-std::vector<std::string> PropertyStatements(std::string_view name, std::string_view storedValue);
+std::vector<DatabaseStatement> PropertyStatements(std::string_view name, std::string_view storedValue);
 
 // Gives a new instance its own product code.
-std::string ProductCodeStatement(std::string_view productCode);
+DatabaseStatement ProductCodeStatement(std::string_view productCode);
 
 // Name then Description of every shortcut row with that Directory_ key, for
 // each complete triple (key, name, description); a trailing incomplete
 // triple is left out.
-std::vector<std::string> ShortcutUpdateStatements(const std::vector<std::string>& updates);
+std::vector<DatabaseStatement> ShortcutUpdateStatements(const std::vector<std::string>& updates);
 
 // Per triple (authored, new, description): the Description first, while the
 // row can still be found under its authored ProgId, then the ProgId itself.
-std::vector<std::string> ProgIdUpdateStatements(const std::vector<std::string>& updates);
+std::vector<DatabaseStatement> ProgIdUpdateStatements(const std::vector<std::string>& updates);
 
 inline constexpr const char* kComponentIdQuery = "SELECT `ComponentId` FROM `Component`";
 

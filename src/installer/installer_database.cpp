@@ -20,6 +20,7 @@ using ViewCloseFn = UINT(WINAPI*)(MsiHandleValue);
 using RecordFieldCountFn = UINT(WINAPI*)(MsiHandleValue);
 using RecordGetStringFn = UINT(WINAPI*)(MsiHandleValue, UINT, char*, DWORD*);
 using RecordSetStringFn = UINT(WINAPI*)(MsiHandleValue, UINT, const char*);
+using CreateRecordFn = MsiHandleValue(WINAPI*)(UINT);
 using DatabaseCommitFn = UINT(WINAPI*)(MsiHandleValue);
 using GetSummaryInformationFn = UINT(WINAPI*)(MsiHandleValue, const char*, UINT, MsiHandleValue*);
 using SummarySetPropertyFn = UINT(WINAPI*)(MsiHandleValue, UINT, UINT, INT, FILETIME*, const char*);
@@ -44,7 +45,10 @@ public:
     View(const View&) = delete;
     View& operator=(const View&) = delete;
 
-    bool Execute() { return opened_ && Msi<ViewExecuteFn>("MsiViewExecute")(view_.get(), 0) == kSuccess; }
+    // Executes with the record's fields in place of the "?" markers (none: 0).
+    bool Execute(MsiHandleValue parameters = 0) {
+        return opened_ && Msi<ViewExecuteFn>("MsiViewExecute")(view_.get(), parameters) == kSuccess;
+    }
     // The next row; an empty handle once there are no more (or on failure).
     MsiHandle Fetch() {
         MsiHandle record;
@@ -73,9 +77,18 @@ std::string RecordString(const MsiHandle& record, UINT field) {
     return text;
 }
 
-void RunStatements(const std::string& databasePath, const std::vector<std::string>& statements) {
+// A record holding the statement's parameters as its fields 1, 2, ...
+MsiHandle ParameterRecord(const std::vector<std::string>& parameters) {
+    MsiHandle record(Msi<CreateRecordFn>("MsiCreateRecord")(static_cast<UINT>(parameters.size())));
+    auto setString = Msi<RecordSetStringFn>("MsiRecordSetStringA");
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        setString(record.get(), static_cast<UINT>(i + 1), parameters[i].c_str());
+    return record;
+}
+
+void RunStatements(const std::string& databasePath, const std::vector<DatabaseStatement>& statements) {
     InstallerDatabase database(databasePath);
-    for (const std::string& sql : statements) database.Execute(sql);
+    for (const DatabaseStatement& statement : statements) database.Execute(statement);
     database.Commit();
 }
 
@@ -95,6 +108,15 @@ bool InstallerDatabase::Execute(const std::string& sql) {
     if (!database_) return false;
     View view(database_.get(), sql);
     return view.Execute();
+}
+
+bool InstallerDatabase::Execute(const DatabaseStatement& statement) {
+    if (!database_) return false;
+    if (statement.parameters.empty()) return Execute(statement.sql);
+    MsiHandle parameters = ParameterRecord(statement.parameters);
+    if (!parameters) return false;
+    View view(database_.get(), statement.sql);
+    return view.Execute(parameters.get());
 }
 
 std::vector<std::vector<std::string>> InstallerDatabase::Select(const std::string& sql) {
@@ -140,7 +162,7 @@ void WriteDeferredProperties(InstallerRecords& records, const std::string& datab
                 records.newInstanceDatabasePath = databasePath;
             }
             const DeferredProperty& p = records.properties[i];
-            for (const std::string& sql : PropertyStatements(p.name, p.value)) database.Execute(sql);
+            for (const DatabaseStatement& statement : PropertyStatements(p.name, p.value)) database.Execute(statement);
         }
         database.Commit();
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/database_statements.h"
 #include "installer/deferred_properties.h"
 #include "installer/msi_handle.h"
 
@@ -20,6 +21,8 @@ public:
     bool opened() const { return static_cast<bool>(database_); }
     // Opens a view on the statement and executes it; false when either fails.
     bool Execute(const std::string& sql);
+    // The same with the statement's parameters filled into its "?" markers.
+    bool Execute(const DatabaseStatement& statement);
     // The rows of a query, each field as text; empty when the query fails.
     std::vector<std::vector<std::string>> Select(const std::string& sql);
     // Sets the package code in the summary information (persisted at once).

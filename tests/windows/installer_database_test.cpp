@@ -84,14 +84,16 @@ TEST_F(InstallerDatabaseTest, RecordedPropertiesReachThePropertyTable) {
     records.RecordDeferredProperty("AQV1", "FALSE");
     records.RecordDeferredProperty("NOTES", "first\r\nsecond");
     records.RecordDeferredProperty("AUTHORED", "from the script");
-    records.RecordDeferredProperty("QUOTED", "it's");
+    records.RecordDeferredProperty("COMPANYNAME", "O'Brien's ' OR '1'='1");
+    records.RecordDeferredProperty("AUTHORED", "it's");
     records.RecordDeferredProperty("AQV1", "TRUE");
     WriteDeferredProperties(records, path_, {"{99999999-0000-4000-8000-000000000000}", "{not used}"});
 
     EXPECT_EQ(PropertyValue(path_, "AQV1"), "TRUE");
     EXPECT_EQ(PropertyValue(path_, "NOTES"), "first\r\nsecond");
-    EXPECT_EQ(PropertyValue(path_, "AUTHORED"), "from the script");
-    EXPECT_EQ(PropertyValue(path_, "QUOTED"), "<none>");  // a quote breaks its statements
+    // Quotes are text like any other, for a new row and an authored one.
+    EXPECT_EQ(PropertyValue(path_, "COMPANYNAME"), "O'Brien's ' OR '1'='1");
+    EXPECT_EQ(PropertyValue(path_, "AUTHORED"), "it's");
     EXPECT_TRUE(records.properties.empty());
     // Without a new instance the identity stays.
     EXPECT_EQ(PropertyValue(path_, "ProductCode"), kProductCode);
@@ -134,7 +136,7 @@ TEST_F(InstallerDatabaseTest, ANewInstanceWithNothingRecordedOnlyRenewsComponent
 
 TEST_F(InstallerDatabaseTest, ShortcutAndProgIdTextsAreRewritten) {
     InstallerRecords records;
-    records.shortcutUpdates = {"PQV3_1", "ANWEN~1|Anwendung", "Startet die Anwendung", "PQV4_1"};
+    records.shortcutUpdates = {"PQV3_1", "ANWEN~1|Anwendung", "Startet O'Briens Anwendung", "PQV4_1"};
     records.progIdUpdates = {"Authored.Doc", "Translated.Doc", "Dokument"};
     ApplyShortcutUpdates(records, path_);
     ApplyProgIdUpdates(records, path_);
@@ -142,7 +144,7 @@ TEST_F(InstallerDatabaseTest, ShortcutAndProgIdTextsAreRewritten) {
     InstallerDatabase db(path_);
     auto shortcuts = db.Select("SELECT `Shortcut`, `Name`, `Description` FROM `Shortcut`");
     std::set<std::vector<std::string>> got(shortcuts.begin(), shortcuts.end());
-    std::set<std::vector<std::string>> want = {{"S1", "ANWEN~1|Anwendung", "Startet die Anwendung"},
+    std::set<std::vector<std::string>> want = {{"S1", "ANWEN~1|Anwendung", "Startet O'Briens Anwendung"},
                                                {"S2", "OTHER~1|Other", "untouched"}};
     EXPECT_EQ(got, want);
     // The description is written while the row still has its authored key.
