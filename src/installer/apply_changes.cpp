@@ -45,11 +45,16 @@ std::optional<std::string> SearchForSources(RunContext& cx, const std::string& p
 void RunInstallerCommand(RunContext& cx, const ScriptCommand& c, bool patch) {
     const int resultParameter = patch ? 1 : 2;
     const bool install = !patch && cx.ParamBool(c, 3);
-    const bool remove = !patch && cx.ParamBool(c, 4);
+    // Parameter 4 counts only when parameter 3 does not install: an install
+    // that also said "remove" would otherwise empty the product cache it has
+    // just filled and leave an uninstall entry pointing at nothing.
+    const bool remove = !patch && !install && cx.ParamBool(c, 4);
     InstallerRecords& records = cx.records;
 
     InstallerRunRequest request;
     request.patch = patch;
+    // The installer sees the variables as they were when the command started.
+    request.variables = cx.vars.ListText();
     request.dataFolder = cx.vars.Get("DATADIR");
     request.patchSourceFolder = FindPatchSourceFolder(cx);
 
@@ -103,7 +108,6 @@ void RunInstallerCommand(RunContext& cx, const ScriptCommand& c, bool patch) {
         request.install = install;
         request.advertise = !install && !remove;
     }
-    request.variables = cx.vars.ListText();
     request.properties = EncodeList(records.parameterLog);
     request.productCode = cx.productCode;
 

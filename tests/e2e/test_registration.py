@@ -118,6 +118,31 @@ def test_an_install_caches_the_setup_and_registers_it_and_removal_undoes_both(tm
 
 
 
+def test_an_install_that_also_says_remove_keeps_its_cache_and_registration(tmp_path, make_setup, run_setup, wine,
+                                                                         product):
+    """Parameter 4 means removal only when parameter 3 does not install."""
+    project = apply_project()
+    project["script"] = [cmd("Install Files", "*.*", "", "$TARGETDIR$"),
+                         cmd("Apply Changes", "", "RES", "TRUE", "TRUE")]
+    exe = make_setup(project, files(product))
+    title = project["product"]["title"]
+    key = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + title
+    run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+    v = run.trace.variables
+    ident = "HKLM\\SOFTWARE\\Zembrot\\Quorvex\\Ident.Cache\\" + product
+    try:
+        assert v["RES"] == "COMPLETE", str(run.trace)
+        cache = cache_folder(wine, run.trace)
+        assert (cache / "Setup.exe").read_bytes() == exe.read_bytes()
+        assert wine.reg_value(key, "UninstallString") == f'"{wine.to_windows(cache / "Setup.exe")}" REMOVE=TRUE MODIFY=FALSE'
+        assert default_value(wine, ident) == wine.to_windows(cache) + "\\"
+    finally:
+        wine.run([wine.wine, "reg", "delete", key, "/f", wine.env["QV_REGVIEW"]], 60)
+        wine.run([wine.wine, "reg", "delete", ident, "/f", wine.env["QV_REGVIEW"]], 60)
+        for folder in wine.to_unix("C:\\users").glob("*/Application Data/" + v.get("REVISIONCODE", "?")):
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 @pytest.fixture
 def machine_cache(tmp_path, make_setup, run_setup, wine):
     """A kit-made installing setup of a fixed revision, and the per-machine
