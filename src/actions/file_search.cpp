@@ -17,7 +17,7 @@ void Search(FileSystemView& view, const std::string& pathWithMask, bool subfolde
     SearchPath p = SplitSearchPath(pathWithMask);
     for (const DirectoryEntry& e : view.List(p.folder, "*.*")) {
         if (!e.folder || IsDotEntry(e.name)) continue;
-        if (subfolders) Search(view, p.folder + e.name + "\\" + p.mask, true, listFolders, progress, found);
+        if (subfolders && !e.link) Search(view, p.folder + e.name + "\\" + p.mask, true, listFolders, progress, found);
         if (progress.cancel) return;
         if (listFolders) found.push_back(p.folder + e.name);
     }
@@ -68,7 +68,7 @@ std::vector<std::string> ListSubfolders(FileSystemView& view, const std::string&
     std::string base = WithTrailingBackslash(folder);
     for (const DirectoryEntry& e : view.List(base, "*.*")) {
         if (!e.folder || IsDotEntry(e.name)) continue;
-        if (recursive) {
+        if (recursive && !e.link) {
             std::vector<std::string> inner = ListSubfolders(view, base + e.name, true);
             found.insert(found.end(), inner.begin(), inner.end());
         }

@@ -13,6 +13,10 @@ namespace qv {
 struct DirectoryEntry {
     std::string name;
     bool folder = false;
+    // A folder link (junction or symbolic link): listed, never entered, so
+    // a search cannot loop through a link to a folder above it and a
+    // deletion cannot reach beyond the tree it was given.
+    bool link = false;
 };
 
 class FileSystemView {
@@ -23,7 +27,7 @@ public:
     virtual std::vector<DirectoryEntry> List(const std::string& folder, const std::string& mask) = 0;
     // Resets the attributes to normal and deletes the path as a file.
     virtual bool DeleteFileAt(const std::string& path) = 0;
-    // Removes the path as an empty folder.
+    // Removes the path as an empty folder; a folder link stays.
     virtual bool RemoveEmptyFolder(const std::string& path) = 0;
 };
 

@@ -41,7 +41,8 @@ std::vector<DirectoryEntry> SystemFileView::List(const std::string& folder, cons
     UniqueFind find(::FindFirstFileA((folder + mask).c_str(), &data));
     if (!find) return out;
     do {
-        out.push_back({data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+        const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        out.push_back({data.cFileName, folder, folder && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     } while (::FindNextFileA(find.get(), &data));
     return out;
 }
@@ -51,7 +52,12 @@ bool SystemFileView::DeleteFileAt(const std::string& path) {
     return ::DeleteFileA(path.c_str()) != 0;
 }
 
-bool SystemFileView::RemoveEmptyFolder(const std::string& path) { return ::RemoveDirectoryA(path.c_str()) != 0; }
+bool SystemFileView::RemoveEmptyFolder(const std::string& path) {
+    // Removing a folder link would succeed whatever its target holds.
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    return ::RemoveDirectoryA(path.c_str()) != 0;
+}
 
 bool FirstMatchIsFile(const std::string& path) {
     WIN32_FIND_DATAA data;

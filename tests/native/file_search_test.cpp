@@ -22,11 +22,13 @@ bool Matches(const std::string& name, const std::string& mask) {
 }
 
 // A tree of paths kept in creation order: a folder ends with a backslash.
-// `stuck` files cannot be deleted (in use).
+// `stuck` files cannot be deleted (in use); `links` are folder links (the
+// paths below one stand for what its target holds).
 class TreeView : public FileSystemView {
 public:
     std::vector<std::string> paths;
     std::set<std::string> stuck;
+    std::set<std::string> links;
     std::function<void(const std::string&)> onList;
 
     explicit TreeView(std::vector<std::string> p) : paths(std::move(p)) {}
@@ -40,7 +42,7 @@ public:
             bool isFolder = rest.back() == '\\';
             if (isFolder) rest.pop_back();
             if (rest.find('\\') != std::string::npos || !Matches(rest, mask)) continue;
-            out.push_back({rest, isFolder});
+            out.push_back({rest, isFolder, links.count(p) > 0});
         }
         return out;
     }
@@ -49,6 +51,7 @@ public:
     }
     bool RemoveEmptyFolder(const std::string& path) override {
         std::string folder = path + "\\";
+        if (links.count(folder)) return false;
         for (const auto& p : paths)
             if (p.size() > folder.size() && p.compare(0, folder.size(), folder) == 0) return false;
         return Erase(folder);
@@ -130,4 +133,16 @@ TEST(FileSearch, DeleteFilesRecursive) {
     DeleteFilesRecursive(view, "t\\*.log");
     EXPECT_EQ(view.paths, (List{"t\\", "t\\keep.txt", "t\\mixed\\", "t\\mixed\\note.txt", "t\\busy\\",
                                 "t\\busy\\held.log"}));
+}
+
+TEST(FileSearch, FolderLinksAreListedButNeverEntered) {
+    // "a\\up" links back to "a": entering it would never end; "a\\out" leads
+    // to someone else's files.
+    TreeView view({"a\\", "a\\x.log", "a\\up\\", "a\\up\\x.log", "a\\out\\", "a\\out\\theirs.log", "a\\sub\\",
+                   "a\\sub\\y.log"});
+    view.links = {"a\\up\\", "a\\out\\"};
+    EXPECT_EQ(Search(view, "a\\*.log", true, true), (List{"a\\up", "a\\out", "a\\sub\\y.log", "a\\sub", "a\\x.log"}));
+    EXPECT_EQ(ListSubfolders(view, "a", true), (List{"a\\up", "a\\out", "a\\sub"}));
+    DeleteFilesRecursive(view, "a\\*.log");
+    EXPECT_EQ(view.paths, (List{"a\\", "a\\up\\", "a\\up\\x.log", "a\\out\\", "a\\out\\theirs.log"}));
 }
