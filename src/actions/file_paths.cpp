@@ -43,16 +43,6 @@ bool IsSectionLine(const std::string& line) {
 
 }  // namespace
 
-std::string WithTrailingBackslash(const std::string& path) {
-    if (path.empty() || path.back() == '\\') return path;
-    return path + "\\";
-}
-
-std::string WithoutTrailingBackslash(const std::string& path) {
-    if (!path.empty() && path.back() == '\\') return path.substr(0, path.size() - 1);
-    return path;
-}
-
 std::string FileExtension(const std::string& path) {
     std::string name = FileNamePart(path);
     std::size_t dot = name.rfind('.');

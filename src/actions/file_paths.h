@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
+
 namespace qv {
 
-std::string WithTrailingBackslash(const std::string& path);     // empty stays empty
-std::string WithoutTrailingBackslash(const std::string& path);  // removes one final "\"
 // The file-name part's extension without its dot; empty when it has none.
 std::string FileExtension(const std::string& path);
 // The file-name part with its extension removed.

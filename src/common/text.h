@@ -39,5 +39,9 @@ std::string FolderOfPath(std::string_view path);
 // The part after the last backslash (or slash); the whole path without one.
 std::string FileNameOfPath(std::string_view path);
 bool EndsWith(std::string_view text, std::string_view suffix);
+// Folder texts: empty stays empty; otherwise one final "\" added where
+// missing, or removed where present.
+std::string WithTrailingBackslash(std::string_view path);
+std::string WithoutTrailingBackslash(std::string_view path);
 
 }  // namespace qv

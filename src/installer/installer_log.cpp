@@ -1,6 +1,5 @@
 #include "installer/installer_log.h"
 
-#include <cstdint>
 #include <vector>
 
 #include "common/text.h"
@@ -31,13 +30,6 @@ void AppendSection(std::string& out, const char* title, const std::string& body)
     out += body;
     out += "\r\n\r\n";
 }
-
-// Windows-1252 0x80..0x9F; the five unassigned codes map to themselves.
-constexpr std::uint16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 }  // namespace
 
@@ -80,19 +72,6 @@ std::string InstallerLogHeader(const InstallerRunRequest& request, const Derived
     AppendSection(out, "*** MSI Directory ***", folders.msiFolder);
     out += "\r\n";
     return out;
-}
-
-std::string InstallerLogHeaderBytes(std::string_view header, bool ntPlatform) {
-    if (!ntPlatform) return std::string(header);
-    std::string bytes;
-    bytes.reserve(header.size() * 2);
-    for (char c : header) {
-        unsigned char b = static_cast<unsigned char>(c);
-        std::uint16_t unit = (b >= 0x80 && b < 0xA0) ? kHighControls[b - 0x80] : b;
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    return bytes;
 }
 
 }  // namespace qv

@@ -29,10 +29,4 @@ std::string InstallerLogHeader(const InstallerRunRequest& request, const Derived
 // replaced by "***". Everything else, blanks included, stays as it is.
 std::string MaskPasswordArguments(std::string_view text);
 
-// The bytes to write for the header: on the NT family the installer appends
-// its log as UTF-16LE, so the header is converted from the Western code page
-// (Windows-1252) to UTF-16LE without a byte-order mark; elsewhere the 8-bit
-// text itself.
-std::string InstallerLogHeaderBytes(std::string_view header, bool ntPlatform);
-
 }  // namespace qv

@@ -78,7 +78,8 @@ void TMSIThread::WriteLogHeader(const DerivedFolders& folders) {
     if (!folder.empty()) ForceDirectories(folder);
     std::string timestamp = cx_.host.ShortDateText() + " " + cx_.host.LongTimeText();
     std::string header = InstallerLogHeader(request_, folders, timestamp);
-    WriteWholeFile(logPath, InstallerLogHeaderBytes(header, cx_.host.IsNtFamily()));
+    // On the NT family the installer continues the file as UTF-16LE.
+    WriteWholeFile(logPath, cx_.host.IsNtFamily() ? Utf16LeFromSystemCodePage(header) : header);
     EnableInstallerLog(logPath);
 }
 

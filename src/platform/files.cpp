@@ -85,6 +85,7 @@ bool ForceDirectories(const std::string& path) {
 bool CreateNewDirectory(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
 
 void DeleteTree(const std::string& folder) {
+    if (folder.empty()) return;  // never the current drive's root or folder
     std::string base = WithTrailingBackslash(folder);
     WIN32_FIND_DATAA data;
     UniqueFind find(::FindFirstFileA((base + "*").c_str(), &data));
@@ -112,6 +113,7 @@ void DeleteTree(const std::string& folder) {
 
 void DeleteTree(const std::string& folder, bool withSubfolders) {
     if (withSubfolders) return DeleteTree(folder);
+    if (folder.empty()) return;
     std::string base = WithTrailingBackslash(folder);
     WIN32_FIND_DATAA data;
     UniqueFind find(::FindFirstFileA((base + "*").c_str(), &data));
@@ -124,12 +126,21 @@ void DeleteTree(const std::string& folder, bool withSubfolders) {
     } while (::FindNextFileA(find.get(), &data));
 }
 
-bool RemoveFolder(const std::string& folder) { return ::RemoveDirectoryA(folder.c_str()) != 0; }
-
-std::string WithTrailingBackslash(std::string path) {
-    if (path.empty() || path.back() != '\\') path.push_back('\\');
-    return path;
+std::string Utf16LeFromSystemCodePage(const std::string& text) {
+    if (text.empty()) return {};
+    int units = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
+    std::string bytes;
+    bytes.reserve(wide.size() * 2);
+    for (wchar_t unit : wide) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>((unit >> 8) & 0xFF));
+    }
+    return bytes;
 }
+
+bool RemoveFolder(const std::string& folder) { return ::RemoveDirectoryA(folder.c_str()) != 0; }
 
 std::string TempFolder() {
     char buffer[MAX_PATH + 1];

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "common/text.h"
+
 namespace qv::win {
 
 bool FileExists(const std::string& path);       // a file, not a folder
@@ -11,6 +13,9 @@ bool DirectoryExists(const std::string& path);
 std::optional<std::string> ReadWholeFile(const std::string& path);
 // Writes the bytes to a new file that replaces any existing one.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// 8-bit text in the system code page as UTF-16LE bytes, without a
+// byte-order mark.
+std::string Utf16LeFromSystemCodePage(const std::string& text);
 // Copies bytes [offset, end of file) of one file into a new file.
 bool CopyFileTail(const std::string& source, unsigned long long offset, const std::string& target);
 std::optional<unsigned long long> FileSize(const std::string& path);
@@ -28,7 +33,6 @@ void DeleteTree(const std::string& folder);
 void DeleteTree(const std::string& folder, bool withSubfolders);
 bool RemoveFolder(const std::string& folder);
 
-std::string WithTrailingBackslash(std::string path);
 // The system's temporary folder, trailing backslash.
 std::string TempFolder();
 

@@ -82,11 +82,3 @@ TEST(InstallerLog, VariablesTextIsShownAsGivenWhenNothingIsMasked) {
     std::string header = InstallerLogHeader(request, Folders(), "now");
     EXPECT_NE(header.find("\r\nTITLE,\"My App\",  CMDLINE,/s\r\n"), std::string::npos);
 }
-
-TEST(InstallerLog, NtHeaderIsUtf16LittleEndianWithoutByteOrderMark) {
-    EXPECT_EQ(InstallerLogHeaderBytes("A\r\n", false), "A\r\n");
-    EXPECT_EQ(InstallerLogHeaderBytes("A\r\n", true), std::string("A\0\r\0\n\0", 6));
-    // Western code page: the euro sign, an unassigned code, a Latin-1 letter.
-    EXPECT_EQ(InstallerLogHeaderBytes("\x80\x81\xE9", true), std::string("\xAC\x20\x81\x00\xE9\x00", 6));
-    EXPECT_EQ(InstallerLogHeaderBytes("", true), "");
-}
