@@ -107,6 +107,16 @@ void BuildLabelTable(RunContext& cx) {
 
 }  // namespace
 
+void PublishProductState(RunContext& cx) {
+    cx.vars.Define("PRODUCTCODE", cx.productCode, kBootstrap);
+    cx.vars.Define("REVISIONCODE", cx.revisionCode, kBootstrap);
+    cx.vars.Define("DATADIR",
+                   cx.script.mediaMode == 2 ? ProductCacheFolder(cx, AllUsersDefault(cx))
+                                            : cx.startup.setupFolder + "data\\",
+                   kBootstrap);
+    DetectProductState(cx);
+}
+
 bool StartSession(RunContext& cx) {
     const StartupValues& st = cx.startup;
     const CommandLine& cl = st.commandLine;
@@ -132,14 +142,10 @@ bool StartSession(RunContext& cx) {
         cx.revisionCode = f.revisionCode;
         cx.title = f.title;
     }
-    cx.vars.Define("PRODUCTCODE", cx.productCode, kBootstrap);
-    cx.vars.Define("REVISIONCODE", cx.revisionCode, kBootstrap);
     cx.components.Clear();
     cx.componentSizes = cx.script.componentSizes;
     cx.records = InstallerRecords();
-    cx.vars.Define("DATADIR", cx.script.mediaMode == 2 ? ProductCacheFolder(cx, allUsers) : st.setupFolder + "data\\",
-                   kBootstrap);
-    DetectProductState(cx);
+    PublishProductState(cx);
 
     cx.selectionBaseline = 0;
     bool maintenance = IsTrueText(cx.vars.Get("MAINTENANCE"));

@@ -12,6 +12,12 @@ namespace qv {
 // selection cancelled).
 bool StartSession(RunContext& context);
 
+// The product's codes, its data folder (the product cache for media mode 2,
+// else the setup folder's "data\"), and whether it is installed for
+// maintenance or needs an upgrade: PRODUCTCODE, REVISIONCODE, DATADIR,
+// NEEDSUPGRADE and MAINTENANCE from the run's current codes.
+void PublishProductState(RunContext& context);
+
 // Reads SILENT and LOGGED back and rewrites DATE, TIME, LANGUAGE and
 // UNINSTALLLINK.
 void RefreshPerCommandVariables(RunContext& context);
