@@ -130,6 +130,17 @@ def test_install_writes_the_properties_installs_and_logs(tmp_path, make_setup, r
     assert installed_value(wine, product, "Activation") is None
 
 
+def test_a_target_folder_with_a_quote_in_its_name_receives_the_files(tmp_path, make_setup, run_setup, wine, product):
+    # The folder reaches the database as a property value: a quote in it must
+    # not keep the value from being written.
+    exe = make_setup(apply_project(), files(product))
+    target = tmp_path / "O'Brien's"
+    run = run_apply(wine, run_setup, exe, target, tmp_path / "quote.log")
+    assert run.code == 0, run.output
+    assert run.trace.variables["RES"] == "COMPLETE", str(run.trace)
+    assert (target / "payload.txt").read_bytes() == b"installed\r\n"
+
+
 def test_a_failing_install_gives_error_and_rolls_back(tmp_path, make_setup, run_setup, wine, product):
     exe = make_setup(apply_project(FAIL_ON_PURPOSE), files(product))
     target, log = tmp_path / "target", tmp_path / "fail.log"

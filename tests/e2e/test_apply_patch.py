@@ -1,0 +1,75 @@
+"""Apply Patch end to end, on the paths a setup can reach without a patch
+built for the product: the sources it needs are missing, and the patch file
+beside the setup is damaged. Both runs follow an install of the product by
+its own setup, which the patch setup must leave as it was."""
+
+import shutil
+
+import pytest
+
+from test_apply_changes import apply_project, files, installed_value, product, run_apply  # noqa: F401 (fixture)
+from test_startup import cmd
+
+UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+
+
+@pytest.fixture
+def installed(tmp_path, make_setup, run_setup, wine, product):
+    """The product installed by its setup; yields (project, files) to make
+    the patch setup from. Registration and cache go afterwards."""
+    project, made = apply_project(), files(product)
+    project["data"] = "data"
+    exe = make_setup(project, {**made, "data/" + product: ""}, out="install")
+    run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+    assert run.trace.variables["RES"] == "COMPLETE", str(run.trace)
+    yield project, made
+    title = project["product"]["title"]
+    wine.run([wine.wine, "reg", "delete", UNINSTALL + title, "/f", wine.env["QV_REGVIEW"]], 60)
+    wine.run([wine.wine, "reg", "delete", "HKLM\\SOFTWARE\\Zembrot\\Quorvex\\Ident.Cache\\" + product, "/f",
+              wine.env["QV_REGVIEW"]], 60)
+
+
+def patch_setup(tmp_path, make_setup, installed, product, sources=True):
+    """The same product's setup with a script that applies its patch; with
+    or without the marker that tells the data folder holds its sources."""
+    project, made = installed
+    project = {**project, "script": [cmd("Apply Patch", "RES")], "database": {"activate": [], "sql": []}}
+    shutil.rmtree(tmp_path / "project" / "data")
+    extra = {"data/" + product: ""} if sources else {"data/readme.txt": "no marker\r\n"}
+    return make_setup(project, {**made, **extra}, out="patch")
+
+
+def test_a_patch_without_its_sources_is_not_applied(tmp_path, make_setup, run_setup, wine, product, installed):
+    exe = patch_setup(tmp_path, make_setup, installed, product, sources=False)
+    (exe.parent / "Setup.msp").write_bytes(b"not looked at")
+    log = tmp_path / "patch.log"
+    run = run_setup(exe, "/s", "/l=" + wine.to_windows(log), timeout=300)
+    assert run.code == 0, run.output
+    v = run.trace.variables
+    assert v["RES"] == "CANCEL", str(run.trace)
+    assert v["LASTERROR"] == "Original setup sources required to complete operation, sources not found"
+    assert not log.exists(), "the installer did not run"
+    assert installed_value(wine, product, "Activation") == "TRUE"
+
+
+def test_a_damaged_patch_gives_error_and_leaves_the_product_alone(tmp_path, make_setup, run_setup, wine, product,
+                                                                installed):
+    exe = patch_setup(tmp_path, make_setup, installed, product)
+    (exe.parent / "Setup.msp").write_bytes(b"this is no installer patch\r\n" * 64)
+    title = installed[0]["product"]["title"]
+    entry_before = wine.reg_value(UNINSTALL + title, "UninstallString")
+    log = tmp_path / "patch.log"
+    run = run_setup(exe, "/s", "/l=" + wine.to_windows(log), timeout=300)
+    assert run.code == 0, run.output
+    v = run.trace.variables
+    assert v["RES"] == "ERROR", str(run.trace)
+    assert v["LASTERROR"] != "" and not v["LASTERROR"].endswith("."), v["LASTERROR"]
+    # The header names the patch the installer was given, beside the copy
+    # of the database in the workspace.
+    header = log.read_bytes().replace(b"\0", b"").decode("latin-1")
+    assert "*** MSI Database ***\r\n" + v["SUPPORTDIR"] + "Setup.msp\r\n" in header, header
+    assert not (wine.temp_dir / product).exists(), "the hand-over file is gone"
+    # A patch run registers nothing: the entry still names the first setup's cache.
+    assert wine.reg_value(UNINSTALL + title, "UninstallString") == entry_before
+    assert installed_value(wine, product, "Activation") == "TRUE"
+    assert run.leftovers == set()
