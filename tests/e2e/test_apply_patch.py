@@ -33,7 +33,10 @@ def patch_setup(tmp_path, make_setup, installed, product, sources=True):
     """The same product's setup with a script that applies its patch; with
     or without the marker that tells the data folder holds its sources."""
     project, made = installed
-    project = {**project, "script": [cmd("Apply Patch", "RES")], "database": {"activate": [], "sql": []}}
+    # Transform Instance passes over a run with a patch beside its database:
+    # the patch is for the installed instance.
+    script = [cmd("Transform Instance"), cmd("Apply Patch", "RES")]
+    project = {**project, "script": script, "database": {"activate": [], "sql": []}}
     shutil.rmtree(tmp_path / "project" / "data")
     extra = {"data/" + product: ""} if sources else {"data/readme.txt": "no marker\r\n"}
     return make_setup(project, {**made, **extra}, out="patch")
@@ -63,6 +66,7 @@ def test_a_damaged_patch_gives_error_and_leaves_the_product_alone(tmp_path, make
     assert run.code == 0, run.output
     v = run.trace.variables
     assert v["RES"] == "ERROR", str(run.trace)
+    assert (v["NEWINSTANCE"], v["PRODUCTCODE"]) == ("TRUE", product)
     assert v["LASTERROR"] != "" and not v["LASTERROR"].endswith("."), v["LASTERROR"]
     # The header names the patch the installer was given, beside the copy
     # of the database in the workspace.
