@@ -154,15 +154,35 @@ def wine():
         session.stop()
 
 
-@pytest.fixture(scope="session")
-def gui_tools(wine):
-    """The folder of the GUI test tools qvdriver.exe and qvpageview.exe:
-    QV_E2E_TOOLS, else the driver folder of the Windows build that runs here."""
+def windows_tools(wine, *tools):
+    """The folder of the Windows test tools (tests/driver): QV_E2E_TOOLS,
+    else the driver folder of the Windows build that runs here."""
     folder = Path(os.environ.get("QV_E2E_TOOLS") or ROOT / "build" / wine.env["QV_WINARCH"] / "tests" / "driver")
-    for tool in ("qvdriver.exe", "qvpageview.exe"):
+    for tool in tools:
         if not (folder / tool).is_file():
             pytest.fail(f"{folder / tool} is not built (make {wine.env['QV_WINARCH']})")
     return folder
+
+
+@pytest.fixture(scope="session")
+def gui_tools(wine):
+    """The folder of the GUI test tools qvdriver.exe and qvpageview.exe."""
+    return windows_tools(wine, "qvdriver.exe", "qvpageview.exe")
+
+
+@pytest.fixture(scope="session")
+def make_patch(wine):
+    """make_patch(database, patch, table, column, old, new, product=None):
+    writes an installer patch for the product of `database` (or for
+    `product`) whose transform sets `column` of the `table` rows reading
+    `old` to `new`."""
+    tool = windows_tools(wine, "qvpatchmaker.exe") / "qvpatchmaker.exe"
+
+    def make(database, patch, table, column, old, new, product=None):
+        argv = [wine.wine, str(tool), wine.to_windows(database), wine.to_windows(patch), table, column, old, new]
+        code, out = wine.run(argv + ([product] if product else []), 60)
+        assert code == 0, out
+    return make
 
 
 @dataclass

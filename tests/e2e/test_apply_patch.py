@@ -1,9 +1,11 @@
-"""Apply Patch end to end, on the paths a setup can reach without a patch
-built for the product: the sources it needs are missing, and the patch file
-beside the setup is damaged. Both runs follow an install of the product by
-its own setup, which the patch setup must leave as it was."""
+"""Apply Patch end to end. Each run follows an install of the product by its
+own setup. A real patch, made by qvpatchmaker (its transform rewrites the
+value of a registry row), is applied to the installed product, and one for
+another product is refused; missing sources and a damaged patch file also
+leave the product as it was."""
 
 import shutil
+import uuid
 
 import pytest
 
@@ -76,4 +78,31 @@ def test_a_damaged_patch_gives_error_and_leaves_the_product_alone(tmp_path, make
     # A patch run registers nothing: the entry still names the first setup's cache.
     assert wine.reg_value(UNINSTALL + title, "UninstallString") == entry_before
     assert installed_value(wine, product, "Activation") == "TRUE"
+    assert run.leftovers == set()
+
+
+@pytest.mark.parametrize("target, res, activation", [
+    # Its transform rewrites the registry row, and the installer reinstalls
+    # the product with it.
+    ("installed", "COMPLETE", "PATCHED"),
+    # A patch for a product that is not installed is refused as a whole.
+    ("other", "ERROR", "TRUE"),
+], ids=["for-the-installed-product", "for-another-product"])
+def test_a_real_patch(tmp_path, make_setup, run_setup, wine, product, installed, make_patch, target, res, activation):
+    exe = patch_setup(tmp_path, make_setup, installed, product)
+    other = "{" + str(uuid.uuid4()).upper() + "}" if target == "other" else None
+    make_patch(exe.parent / "Setup.msi", exe.parent / "Setup.msp", "Registry", "Value", "[AQV0]", "PATCHED", other)
+    title = installed[0]["product"]["title"]
+    entry_before = wine.reg_value(UNINSTALL + title, "UninstallString")
+    run = run_setup(exe, "/s", "/l=" + wine.to_windows(tmp_path / "patch.log"), timeout=300)
+    assert run.code == 0, run.output
+    v = run.trace.variables
+    assert v["RES"] == res, str(run.trace)
+    # An error reads as the installer's message, without its full stop.
+    assert (v["LASTERROR"] == "") == (res == "COMPLETE"), v["LASTERROR"]
+    assert not v["LASTERROR"].endswith("."), v["LASTERROR"]
+    assert installed_value(wine, product, "Activation") == activation
+    assert (tmp_path / "target" / "payload.txt").read_bytes() == b"installed\r\n"
+    assert wine.reg_value(UNINSTALL + title, "UninstallString") == entry_before
+    assert not (wine.temp_dir / product).exists(), "the hand-over file is gone"
     assert run.leftovers == set()
