@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/system_facts.h"
+#include "platform/wide_text.h"
 
 namespace qv::win {
 
@@ -130,11 +131,9 @@ std::optional<std::string> BrowseForFolder(const std::string& title, const std::
     ComInitialization com;
     std::unique_ptr<ITEMIDLIST, decltype(&::CoTaskMemFree)> root(nullptr, &::CoTaskMemFree);
     if (!rootFolder.empty()) {
-        int wideLength = ::MultiByteToWideChar(CP_ACP, 0, rootFolder.c_str(), -1, nullptr, 0);
-        std::vector<wchar_t> wide(std::size_t(wideLength > 0 ? wideLength : 1));
-        ::MultiByteToWideChar(CP_ACP, 0, rootFolder.c_str(), -1, wide.data(), wideLength);
+        std::wstring wide = AnsiToWide(rootFolder);
         PIDLIST_ABSOLUTE parsed = nullptr;
-        if (SUCCEEDED(::SHParseDisplayName(wide.data(), nullptr, &parsed, 0, nullptr)))
+        if (SUCCEEDED(::SHParseDisplayName(wide.c_str(), nullptr, &parsed, 0, nullptr)))
             root.reset(reinterpret_cast<ITEMIDLIST*>(parsed));
     }
     BROWSEINFOA info{};

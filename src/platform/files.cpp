@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/handles.h"
+#include "platform/wide_text.h"
 
 namespace qv::win {
 
@@ -112,8 +113,8 @@ void DeleteTree(const std::string& folder) {
 }
 
 void DeleteTree(const std::string& folder, bool withSubfolders) {
-    if (withSubfolders) return DeleteTree(folder);
     if (folder.empty()) return;
+    if (withSubfolders) return DeleteTree(folder);
     std::string base = WithTrailingBackslash(folder);
     WIN32_FIND_DATAA data;
     UniqueFind find(::FindFirstFileA((base + "*").c_str(), &data));
@@ -127,10 +128,7 @@ void DeleteTree(const std::string& folder, bool withSubfolders) {
 }
 
 std::string Utf16LeFromSystemCodePage(const std::string& text) {
-    if (text.empty()) return {};
-    int units = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
+    std::wstring wide = AnsiToWide(text);
     std::string bytes;
     bytes.reserve(wide.size() * 2);
     for (wchar_t unit : wide) {

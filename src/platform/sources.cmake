@@ -4,6 +4,7 @@ list(APPEND qv_core_sources
 )
 list(APPEND qv_platform_sources
   platform/files.cpp
+  platform/wide_text.cpp
   platform/registry.cpp
   platform/system_facts.cpp
   platform/module_image.cpp

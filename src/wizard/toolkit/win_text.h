@@ -6,14 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/wide_text.h"
 #include "wizard/form_file.h"
 
 namespace qv::toolkit {
 
-std::wstring AnsiToWide(std::string_view text);
-std::string WideToAnsi(std::wstring_view text);
-std::wstring Utf8ToWide(std::string_view text);
-std::string WideToUtf8(std::wstring_view text);
+using win::AnsiToWide;
+using win::Utf8ToWide;
+using win::WideToAnsi;
+using win::WideToUtf8;
 
 // A string value of the tree as the window shows it; other kinds give "".
 std::wstring WideOf(const FormValue& value);
