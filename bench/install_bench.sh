@@ -24,36 +24,45 @@ uninstall_cmd() {
 }
 winepath_u() { "$QV_WINE" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 winepath_w() { "$QV_WINE" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
-seconds() {  # seconds COMMAND...: the wall time of one run, in milliseconds
-  local start end
+# milliseconds COMMAND...: the wall time of one run; a run that fails ends
+# the benchmark, so a failure is never timed as if it had worked. Both sides
+# start the same way, through `start /wait` (Wine's msiexec returns before
+# the installer is done otherwise), so both pay the same start-up.
+milliseconds() {
+  local start end status
   start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
+  "$QV_WINE" start /wait "$@" >/dev/null 2>&1
+  status=$?
   end=$(date +%s%N)
+  if [ $status -ne 0 ]; then
+    echo "bench: '$*' failed with exit status $status" >&2
+    exit 1
+  fi
   echo $(((end - start) / 1000000))
 }
 best() { sort -n | head -n 1; }
 
 setup_install=() setup_remove=() msi_install=() msi_remove=()
 for _ in $(seq "$ROUNDS"); do
-  setup_install+=("$(seconds "$QV_WINE" "$OUT/Setup.exe" /s)")
+  setup_install+=("$(milliseconds "$(winepath_w "$OUT/Setup.exe")" /s)")
   cmdline=$(uninstall_cmd)
   [ -n "$cmdline" ] || { echo "bench: the setup did not register the product" >&2; exit 1; }
-  exe=$(winepath_u "$(sed 's/^"\([^"]*\)".*/\1/' <<<"$cmdline")")
-  setup_remove+=("$(seconds "$QV_WINE" "$exe" REMOVE=TRUE MODIFY=FALSE /s)")
-  # Wine's msiexec returns before the installer is done: /wait through
-  # start. The properties the setup's script records switch the component on.
-  msi_install+=("$(seconds "$QV_WINE" start /wait msiexec /i "$(winepath_w "$OUT/Setup.msi")" /qn ALLUSERS=1 \
+  setup_remove+=("$(milliseconds "$(sed 's/^"\([^"]*\)".*/\1/' <<<"$cmdline")" REMOVE=TRUE MODIFY=FALSE /s)")
+  # The properties the setup's script records switch the component on.
+  msi_install+=("$(milliseconds msiexec /i "$(winepath_w "$OUT/Setup.msi")" /qn ALLUSERS=1 \
     AQV4=TRUE 'PQV4_1=C:\Program Files\Quorvex Demo')")
   # Wine's installer finds the files to remove by the folder property, not
   # by where they were installed.
-  msi_remove+=("$(seconds "$QV_WINE" start /wait msiexec /x "$PRODUCT_CODE" /qn 'PQV4_1=C:\Program Files\Quorvex Demo')")
+  msi_remove+=("$(milliseconds msiexec /x "$PRODUCT_CODE" /qn 'PQV4_1=C:\Program Files\Quorvex Demo')")
 done
 if [ -e "$(winepath_u 'C:\Program Files\Quorvex Demo\readme.txt')" ]; then
   echo "bench: the last removal left the product's files" >&2
   exit 1
 fi
-printf '%-28s %10s %10s\n' "best of $ROUNDS, milliseconds" install remove
-printf '%-28s %10s %10s\n' "setup (Setup.exe /s)" "$(printf '%s\n' "${setup_install[@]}" | best)" \
-  "$(printf '%s\n' "${setup_remove[@]}" | best)"
-printf '%-28s %10s %10s\n' "msiexec on the same database" "$(printf '%s\n' "${msi_install[@]}" | best)" \
-  "$(printf '%s\n' "${msi_remove[@]}" | best)"
+si=$(printf '%s\n' "${setup_install[@]}" | best) sr=$(printf '%s\n' "${setup_remove[@]}" | best)
+mi=$(printf '%s\n' "${msi_install[@]}" | best) mr=$(printf '%s\n' "${msi_remove[@]}" | best)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+printf '%-30s %10s %10s\n' "best of $ROUNDS, milliseconds" install remove
+printf '%-30s %10s %10s\n' "setup (Setup.exe /s)" "$si" "$sr"
+printf '%-30s %10s %10s\n' "msiexec on the same database" "$mi" "$mr"
+printf '%-30s %10s %10s\n' "ratio setup / msiexec" "$(ratio "$si" "$mi")" "$(ratio "$sr" "$mr")"

@@ -1,43 +1,60 @@
 #!/usr/bin/env bash
 # Runs the test tiers: native unit tests, Windows tests under Wine, the
 # end-to-end setups under Wine, and a short smoke run of every fuzz target.
-# With an argument, only that tier.
+# With arguments, only those tiers. A tier fails when it cannot start (no
+# display, no Wine prefix), when it runs no test at all, or when a test
+# fails; each tier says how many of its tests were skipped.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/wine-env.sh
-tiers=${1:-native windows e2e fuzz}
+tiers=${*:-native windows e2e fuzz}
 failed=()
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+# skipped TIER COUNT: one line a tier, so a tier that quietly skips shows.
+skipped() { echo "== $1: ${2:-0} skipped"; }
 
 for tier in $tiers; do
   case $tier in
     native)
       echo "== native unit tests"
-      ctest --test-dir build/native --output-on-failure -j "$(nproc)" || failed+=(native)
+      ctest --test-dir build/native --output-on-failure --no-tests=error -j "$(nproc)" | tee "$logs/native" \
+        || failed+=(native)
+      skipped native "$(grep -c '(Skipped)$' "$logs/native")"
       ;;
     windows)
       echo "== Windows tests under Wine ($QV_WINARCH)"
-      qv_start_wine
-      (cd "build/$QV_WINARCH/tests" && "$QV_WINE" windows_tests.exe) || failed+=(windows)
+      if ! qv_start_wine; then failed+=("windows: Wine did not start"); continue; fi
+      (cd "build/$QV_WINARCH/tests" && "$QV_WINE" windows_tests.exe) | tee "$logs/windows" || failed+=(windows)
+      grep -q '^\[  PASSED  \] [1-9]' "$logs/windows" || failed+=("windows: no test passed")
+      skipped windows "$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?,.*/\1/p' "$logs/windows")"
       ;;
     e2e)
       echo "== end-to-end setups under Wine ($QV_WINARCH)"
-      qv_start_wine
-      /usr/bin/python3 -m pytest tests/e2e -q || failed+=(e2e)
+      if ! qv_start_wine; then failed+=("e2e: Wine did not start"); continue; fi
+      /usr/bin/python3 -m pytest tests/e2e -q -rs | tee "$logs/e2e" || failed+=(e2e)
+      skipped e2e "$(tail -n 1 "$logs/e2e" | grep -o '[0-9]* skipped' | grep -o '[0-9]*')"
       ;;
     fuzz)
       echo "== fuzz smoke runs"
-      for target in build/fuzz/bin/fuzz_*; do
-        [ -x "$target" ] || continue
+      targets=(build/fuzz/bin/fuzz_*)
+      [ -x "${targets[0]}" ] || { failed+=("fuzz: no target built"); continue; }
+      for target in "${targets[@]}"; do
         "$target" -max_total_time="${QV_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -print_final_stats=0 \
           >"build/fuzz/$(basename "$target").log" 2>&1 || { tail -20 "build/fuzz/$(basename "$target").log"; failed+=("fuzz:$(basename "$target")"); }
       done
+      ;;
+    *)
+      echo "run-tests: unknown tier '$tier' (native, windows, e2e, fuzz)" >&2
+      failed+=("unknown tier $tier")
       ;;
   esac
 done
 qv_stop_wine
 
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "FAILED tiers: ${failed[*]}"
+  printf 'FAILED: %s\n' "${failed[@]}"
   exit 1
 fi
 echo "all test tiers passed"

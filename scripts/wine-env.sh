@@ -51,6 +51,12 @@ qv_start_wine() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     "$QV_WINE" wineboot -i >/dev/null 2>&1
+    # The registry files are written later, when the server saves them;
+    # the system folder is there as soon as wineboot is done.
+    if [ ! -d "$WINEPREFIX/drive_c/windows/system32" ]; then
+      echo "wine-env: wineboot made no prefix in $WINEPREFIX" >&2
+      return 1
+    fi
     # Frames drawn by Wine itself, since no window manager runs.
     "$QV_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
     "$QV_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
