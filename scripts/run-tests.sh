@@ -23,18 +23,24 @@ for tier in $tiers; do
         || failed+=(native)
       skipped native "$(grep -c '(Skipped)$' "$logs/native")"
       ;;
-    windows)
-      echo "== Windows tests under Wine ($QV_WINARCH)"
-      if ! qv_start_wine; then failed+=("windows: Wine did not start"); continue; fi
-      (cd "build/$QV_WINARCH/tests" && "$QV_WINE" windows_tests.exe) | tee "$logs/windows" || failed+=(windows)
-      grep -q '^\[  PASSED  \] [1-9]' "$logs/windows" || failed+=("windows: no test passed")
-      skipped windows "$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?,.*/\1/p' "$logs/windows")"
-      ;;
-    e2e)
-      echo "== end-to-end setups under Wine ($QV_WINARCH)"
-      if ! qv_start_wine; then failed+=("e2e: Wine did not start"); continue; fi
-      /usr/bin/python3 -m pytest tests/e2e -q -rs | tee "$logs/e2e" || failed+=(e2e)
-      skipped e2e "$(tail -n 1 "$logs/e2e" | grep -o '[0-9]* skipped' | grep -o '[0-9]*')"
+    windows | e2e)
+      # Every build that this machine can run, each in a prefix of its own.
+      for arch in $QV_WINARCHS; do
+        QV_BUILD=$arch source scripts/wine-env.sh || { failed+=("$tier ($arch)"); continue; }
+        export WINEPREFIX=$PWD/build/wineprefix-$arch QV_E2E_PREFIX=$PWD/build/e2e-prefix-$arch
+        if ! qv_start_wine; then failed+=("$tier ($arch): Wine did not start"); continue; fi
+        if [ "$tier" = windows ]; then
+          echo "== Windows tests under Wine ($arch)"
+          (cd "build/$arch/tests" && "$QV_WINE" windows_tests.exe) | tee "$logs/windows" || failed+=("windows ($arch)")
+          grep -q '^\[  PASSED  \] [1-9]' "$logs/windows" || failed+=("windows ($arch): no test passed")
+          skipped "windows ($arch)" "$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?,.*/\1/p' "$logs/windows")"
+        else
+          echo "== end-to-end setups under Wine ($arch)"
+          QV_BUILD=$arch /usr/bin/python3 -m pytest tests/e2e -q -rs | tee "$logs/e2e" || failed+=("e2e ($arch)")
+          skipped "e2e ($arch)" "$(tail -n 1 "$logs/e2e" | grep -o '[0-9]* skipped' | grep -o '[0-9]*')"
+        fi
+        qv_stop_wine
+      done
       ;;
     fuzz)
       echo "== fuzz smoke runs"

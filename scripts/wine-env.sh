@@ -4,24 +4,40 @@
 #   QV_WINE      the Wine loader to use
 #   QV_WINARCH   win32 when 32-bit code runs here, else win64 (some kernels
 #                cannot execute 32-bit code; the x86_64 twin of the build is
-#                then the one run under Wine)
+#                then the one run under Wine); QV_BUILD=win32 or win64 asks
+#                for one of them
+#   QV_WINARCHS  every build that runs here (run-tests.sh runs each)
 #   QV_DIST      the folder holding that build's quorvex.exe and zor.dll
 #   QV_REGVIEW   /reg:32 or /reg:64, the registry view the stub writes to
 #   WINEPREFIX, WINEDEBUG, DISPLAY
 QV_ROOT=${QV_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 
 if [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  QV_WINARCHS="win32 win64"
+else
+  QV_WINARCHS="win64"
+fi
+case "${QV_BUILD:-}" in
+  "") QV_WINARCH=${QV_WINARCHS%% *} ;;
+  win32 | win64)
+    if [[ " $QV_WINARCHS " != *" $QV_BUILD "* ]]; then
+      echo "wine-env: the $QV_BUILD build cannot run on this machine" >&2
+      return 1
+    fi
+    QV_WINARCH=$QV_BUILD
+    ;;
+  *) echo "wine-env: QV_BUILD is win32 or win64, not '$QV_BUILD'" >&2; return 1 ;;
+esac
+if [ "$QV_WINARCH" = win32 ]; then
   QV_WINE=/usr/lib/wine/wine
-  QV_WINARCH=win32
   QV_DIST=$QV_ROOT/dist
   QV_REGVIEW=/reg:32
 else
   QV_WINE=/usr/lib/wine/wine64
-  QV_WINARCH=win64
   QV_DIST=$QV_ROOT/dist/x64
   QV_REGVIEW=/reg:64
 fi
-export QV_WINE QV_WINARCH QV_DIST QV_REGVIEW
+export QV_WINE QV_WINARCH QV_WINARCHS QV_DIST QV_REGVIEW
 export WINEPREFIX=${WINEPREFIX:-$QV_ROOT/build/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
