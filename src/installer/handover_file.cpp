@@ -41,7 +41,7 @@ std::string PropertyHandoverText(const InstallerRunRequest& request, const Deriv
     // line are not the installer's business. The other values must arrive
     // as they are, password-named ones included, since the database may use
     // them; the run lists those in MsiHiddenProperties so that the
-    // installer's own log hides them (hidden_properties.h).
+    // installer's own log hides them (run_passwords.h).
     for (const auto& [name, value] : snapshot.Snapshot()) {
         if (IsReservedPropertyName(name)) continue;
         std::string text = snapshot.ExpandPath(value);

@@ -31,9 +31,12 @@ PasswordMask RunPasswords(const InstallerRunRequest& request) {
 
 std::vector<std::string> PasswordPropertyNames(const InstallerRunRequest& request) {
     PasswordMask mask = RunPasswords(request);
+    // The installer receives the values expanded against the snapshot.
+    VariableStore snapshot;
+    snapshot.SetListText(request.variables);
     std::vector<std::string> names;
     auto add = [&](const std::string& name, const std::string& value) {
-        if (!mask.Reveals(name, value)) return;
+        if (!mask.Reveals(name, value) && !mask.Reveals(name, snapshot.ExpandPath(value))) return;
         if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     };
     for (const auto& [name, value] : Pairs(request.properties)) add(name, value);

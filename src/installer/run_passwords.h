@@ -18,8 +18,8 @@ PasswordMask RunPasswords(const InstallerRunRequest& request);
 
 // The names, as they reach the installer, of the recorded properties and
 // the handed-over variables (reserved names left out) whose values carry a
-// password: a password name, or a value the mask changes. Each name once,
-// in the order met.
+// password: a password name, or a value the mask changes, as recorded or as
+// expanded for the installer. Each name once, in the order met.
 std::vector<std::string> PasswordPropertyNames(const InstallerRunRequest& request);
 
 }  // namespace qv

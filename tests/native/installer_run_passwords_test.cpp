@@ -13,10 +13,11 @@ TEST(RunPasswords, PropertiesThatCarryAPassword) {
     request.variables = EncodeList({"TITLE", "App", "CMDLINE", "/s /k=K3yK3y", "DbPassword", "Hunter22", "CONFIRM",
                                     "Hunter22", "KEYCOPY", "K3yK3y", "PIDKEY", "Hunter22", "SAVEPASSWORD", "TRUE",
                                     "EMPTYPASSWORD", ""});
-    request.properties = EncodeList({"AK", "TRUE", "PK_1", "C:\\App", "PK_2", "user:Hunter22", "AK", "TRUE"});
+    request.properties = EncodeList({"AK", "TRUE", "PK_1", "C:\\App", "PK_2", "user:Hunter22", "AK", "TRUE",
+                                     "PK_3", "$CONFIRM$"});
     EXPECT_EQ(PasswordPropertyNames(request),
-              (std::vector<std::string>{"PK_2", "CMDLINE", "DbPassword", "CONFIRM", "KEYCOPY", "SAVEPASSWORD",
-                                        "EMPTYPASSWORD"}));
+              (std::vector<std::string>{"PK_2", "PK_3", "CMDLINE", "DbPassword", "CONFIRM", "KEYCOPY",
+                                        "SAVEPASSWORD", "EMPTYPASSWORD"}));
     // PIDKEY is reserved: the installer does not receive it from the run.
 }
 
