@@ -1,6 +1,7 @@
 // The installer's message texts and the command line that the log header
 // shows are outside input. Any text must be handled without a crash, and the
-// masked command line must never give the download password back.
+// masked command line must never give a password back, nor may the one
+// written for a resumed run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "bootstrap/command_line.h"
+#include "engine/password_mask.h"
 #include "installer/handover_file.h"
 #include "installer/installer_log.h"
 #include "installer/message_handler.h"
@@ -28,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (qv::MaskPasswordArguments(masked) != masked) std::abort();
     std::string password = qv::ParseCommandLine("setup.exe " + masked).password;
     if (!password.empty() && password != "***") std::abort();
+    qv::CommandLine kept = qv::ParseCommandLine("setup.exe " + qv::WithoutPasswordArguments(text));
+    if (!kept.password.empty()) std::abort();
+    for (const auto& preset : kept.presets)
+        if (qv::IsPasswordName(preset.first)) std::abort();
 
     qv::InstallerRunRequest request;
     request.variables = std::string(text);

@@ -1,6 +1,7 @@
 #include "actions/deferred_file_commands.h"
 
 #include "actions/deferred_recording.h"
+#include "engine/exit_codes.h"
 
 namespace qv {
 
@@ -10,9 +11,9 @@ void InstallFiles(RunContext& cx, const ScriptCommand& c, const MediaFetcher& fe
     std::string key = RecordActivation(cx, c);
     if (fetchMedia && cx.script.mediaMode == 2 && !c.mediaBlock.empty()) {
         if (auto failure = fetchMedia(cx, c)) {
-            cx.trace.Line("media block " + c.mediaBlock + ": " + *failure);
+            cx.trace.Line("media block " + c.mediaBlock + ": " + cx.Passwords().Text(*failure));
             if (!cx.silent) cx.host.ShowError(*failure);
-            cx.ended = true;
+            cx.FailRun(kExitRunFailed, "media block missing");
             return;
         }
     }

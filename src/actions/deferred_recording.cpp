@@ -9,7 +9,8 @@ namespace {
 void RecordProperty(RunContext& cx, const std::string& name, const std::string& value) {
     cx.records.RecordDeferredProperty(name, value);
     cx.records.AppendParameterLog(name, value);
-    cx.trace.Line("deferred " + name + "=" + value);
+    // A value may carry a password the script put in a parameter.
+    if (cx.trace.enabled()) cx.trace.Line("deferred " + name + "=" + cx.Passwords().Value(name, value));
 }
 
 }  // namespace

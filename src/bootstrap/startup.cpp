@@ -11,6 +11,7 @@
 #include "bootstrap/stub_commands.h"
 #include "bootstrap/win_host.h"
 #include "bootstrap/workspace.h"
+#include "engine/exit_codes.h"
 #include "engine/script_engine.h"
 #include "media/archive_files.h"
 #include "platform/files.h"
@@ -24,9 +25,7 @@ namespace qv::win {
 
 namespace {
 
-constexpr int kStartupFailureExitCode = 11;
-
-// Start-up ends early with a message (unless silent) and exit code 0.
+// Start-up ends early with a message (unless silent): the setup cannot run.
 struct StartupStop {
     std::string text;
 };
@@ -37,12 +36,24 @@ struct Startup {
     StartupWindows windows;
     std::string workspace;
     int exitCode = 0;
+    std::string exitReason = "end of script";
 
     bool silent() const { return values.commandLine.silent; }
 
+    // Nothing was installed: a deployment tool must not read this as a
+    // success, so every start-up stop ends with the start-up failure code.
     void Stop(const std::string& text) {
         trace.Line("startup failure: " + text);
         if (!silent()) ShowErrorBox(windows.owner(), text);
+        Fail();
+    }
+    void Fail() {
+        exitCode = kExitDamagedSetup;
+        exitReason = "startup failure";
+    }
+    int Exit() {
+        trace.Line("exit code " + std::to_string(exitCode) + " (" + exitReason + ")");
+        return exitCode;
     }
 };
 
@@ -165,8 +176,7 @@ int RunSetup() {
 
     if (CommonControlsTooOld()) {
         st.Stop(MessageText(Msg::CommonControlsUpdate));
-        st.trace.Line("exit code 0");
-        return 0;
+        return st.Exit();
     }
     if (!st.silent()) st.windows.Show(v.setupFolder);
 
@@ -182,6 +192,7 @@ int RunSetup() {
         context.languageHost = &languages;
         RunScript(context, StubCommands());
         st.exitCode = context.exitCode;
+        if (!context.endReason.empty()) st.exitReason = context.endReason;
     } catch (const StartupStop& stop) {
         st.Stop(stop.text);
     } catch (const std::exception& e) {
@@ -189,12 +200,11 @@ int RunSetup() {
         st.trace.Line("startup failure: " + text);
         st.windows.Close();
         if (!st.silent()) ShowErrorBox(nullptr, text);
-        st.exitCode = kStartupFailureExitCode;
+        st.Fail();
     }
     st.windows.Close();
     RemoveWorkspace(st.workspace);
-    st.trace.Line("exit code " + std::to_string(st.exitCode));
-    return st.exitCode;
+    return st.Exit();
 }
 
 }  // namespace qv::win

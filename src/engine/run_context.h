@@ -14,6 +14,7 @@
 #include "bootstrap/package.h"
 #include "engine/control_flow.h"
 #include "engine/host.h"
+#include "engine/password_mask.h"
 #include "engine/trace.h"
 #include "engine/value_state.h"
 #include "installer/components.h"
@@ -71,7 +72,22 @@ public:
     int exitCode = 0;
 
     std::size_t pc = 0;            // 1-based position of the current command, 0 before the first
-    bool ended = false;            // a termination command ended the run
+    bool ended = false;            // a termination command or a failure ended the run
+    // Why the run ended before its last command, for the trace's last line:
+    // the command that ended it, or what failed. Empty after the last command.
+    std::string endReason;
+
+    // The script ends the run itself: the exit code stays as it is.
+    void EndRun(std::string reason) {
+        ended = true;
+        endReason = std::move(reason);
+    }
+    // The run ends because something failed; a deployment tool must not read
+    // that as a success, so the exit code says so.
+    void FailRun(int code, std::string reason) {
+        exitCode = code;
+        EndRun(std::move(reason));
+    }
     std::vector<LabelEntry> labels;
     BlockState flow;
     ReadingFile readingFile;
@@ -91,6 +107,9 @@ public:
     std::uintptr_t activePageWindow = 0;
     std::string lastProgressText;
     std::int64_t lastProgress = 0;
+
+    // The passwords known now, to keep them out of what the run writes.
+    PasswordMask Passwords() const { return PasswordMask(vars.Snapshot(), startup.commandLine.password); }
 
     // Parameter n of a command, raw.
     std::string Param(const ScriptCommand& c, int n) const { return GetParameter(script.parameters, c.identifier, n); }

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "engine/exit_codes.h"
 #include "engine/session_start.h"
 #include "engine/validate.h"
 #include "wizard/message_table.h"
@@ -28,7 +29,10 @@ void ShowProgressChange(RunContext& cx) {
 }
 
 void ReportRuntimeError(RunContext& cx, const std::string& text) {
-    cx.trace.Line("runtime error at command " + std::to_string(cx.pc) + ": " + text);
+    cx.FailRun(kExitRunFailed, "runtime error");
+    // An error text may quote the value that failed, a password included.
+    if (cx.trace.enabled())
+        cx.trace.Line("runtime error at command " + std::to_string(cx.pc) + ": " + cx.Passwords().Text(text));
     if (cx.silent) return;
     cx.host.ShowError(MessageText(Msg::RuntimeErrorInScript) + "\r\rLine " + std::to_string(cx.pc) + ": " + text);
 }
@@ -55,10 +59,11 @@ void RunLoop(RunContext& cx, const CommandTable& commands) {
 
 void TraceVariables(RunContext& cx) {
     if (!cx.trace.enabled()) return;
-    // Passwords typed into a page stay out of the trace.
-    for (const auto& [name, value] : cx.vars.Snapshot())
-        cx.trace.Line("variable " + name + "=" +
-                      (UpperAscii(name).find("PASSWORD") != std::string::npos ? std::string("***") : value));
+    // Passwords typed into a page or given on the command line stay out of
+    // the trace, also where the script copied them into other variables.
+    NameValueList variables = cx.vars.Snapshot();
+    PasswordMask mask(variables, cx.startup.commandLine.password);
+    for (const auto& [name, value] : variables) cx.trace.Line("variable " + name + "=" + mask.Value(name, value));
 }
 
 }  // namespace
@@ -69,6 +74,10 @@ void RunScript(RunContext& cx, const CommandTable& commands) {
             failure->position < cx.script.commandNames.size() ? cx.script.commandNames[failure->position] : "";
         cx.trace.Line("validation failed at command " + std::to_string(failure->position + 1) + " (" + name +
                       "): " + failure->text);
+        // A script that cannot run is a damaged setup, like a package that
+        // cannot be read, and is reported the same way.
+        cx.FailRun(kExitDamagedSetup, "validation failed");
+        if (!cx.startup.commandLine.silent) cx.host.ShowError(MessageText(Msg::RuntimeErrorInInstall) + failure->text);
         return;
     }
     cx.trace.Line("validation passed");

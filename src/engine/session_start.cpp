@@ -1,6 +1,7 @@
 #include "engine/session_start.h"
 
 #include "common/text.h"
+#include "engine/exit_codes.h"
 #include "engine/termination.h"
 #include "wizard/language_selection.h"
 
@@ -169,7 +170,10 @@ bool StartSession(RunContext& cx) {
     std::size_t dot = patchPath.find_last_of('.');
     if (dot != std::string::npos && patchPath.find_first_of("\\/", dot) == std::string::npos) patchPath.erase(dot);
     patchPath += ".msp";
-    if (!cx.host.FileExists(st.databasePath) && !cx.host.FileExists(patchPath)) return false;
+    if (!cx.host.FileExists(st.databasePath) && !cx.host.FileExists(patchPath)) {
+        cx.FailRun(kExitDamagedSetup, "installer database missing");
+        return false;
+    }
 
     cx.components.Define(kPredefinedComponent, "", true, cx.componentSizes);
     std::string owner = cx.host.RegisteredOwner();

@@ -3,6 +3,7 @@ list(APPEND qv_core_sources
   engine/variable_store.cpp
   engine/validate.cpp
   engine/trace.cpp
+  engine/password_mask.cpp
   engine/script_engine.cpp
   engine/core_commands.cpp
   engine/control_flow.cpp

@@ -1,21 +1,22 @@
 #include "engine/termination.h"
 
 #include "common/text.h"
+#include "engine/password_mask.h"
 
 namespace qv {
 
 namespace {
 
-void TerminateInstall(RunContext& cx, const ScriptCommand&) { cx.ended = true; }
+void TerminateInstall(RunContext& cx, const ScriptCommand&) { cx.EndRun("Terminate Install"); }
 
 void TerminateWithExitCode(RunContext& cx, const ScriptCommand& c) {
     cx.exitCode = ParseInt32(cx.ParamText(c, 1)).value_or(0);
-    cx.ended = true;
+    cx.EndRun("Terminate with Exit Code");
 }
 
 void RebootComputer(RunContext& cx, const ScriptCommand&) {
     cx.host.RequestRestart();
-    cx.ended = true;
+    cx.EndRun("Reboot Computer");
 }
 
 void RebootAndResume(RunContext& cx, const ScriptCommand&) {
@@ -24,7 +25,7 @@ void RebootAndResume(RunContext& cx, const ScriptCommand&) {
     cx.host.WriteRunEntry(machine, ResumeEntryName(cx.productCode),
                           ResumeCommand(cx.startup.exePath, cl.sfxPath, cl.tail));
     cx.host.RequestRestart();
-    cx.ended = true;
+    cx.EndRun("Reboot and Resume");
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ std::string ResumeEntryName(const std::string& productCode) {
 
 std::string ResumeCommand(const std::string& exePath, const std::string& sfxPath, const std::string& tail) {
     std::string command = sfxPath.empty() ? exePath : sfxPath;
-    if (!tail.empty()) command += " " + tail;
+    std::string arguments = WithoutPasswordArguments(tail);
+    if (!arguments.empty()) command += " " + arguments;
     return command;
 }
 

@@ -15,7 +15,10 @@ void RegisterTerminationCommands(CommandTable& table);
 std::string ResumeEntryName(const std::string& productCode);
 
 // The command that restarts the setup: the self-extracting package when the
-// setup came from one, else the executable, then the command-line tail.
+// setup came from one, else the executable, then the command-line tail. The
+// Run key is readable by every user, so the tail loses its password
+// arguments ("/k=", "-k=", password-named presets): a resumed run that needs
+// one must be given it again.
 std::string ResumeCommand(const std::string& exePath, const std::string& sfxPath, const std::string& tail);
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "common/text.h"
+#include "engine/exit_codes.h"
 #include "engine/variable_store.h"
 #include "installer/apply_changes_plan.h"
 #include "installer/installer_database.h"
@@ -82,9 +83,9 @@ void RunInstallerCommand(RunContext& cx, const ScriptCommand& c, bool patch) {
         // The offline block comes into the product cache first; without it
         // there is nothing to install from.
         if (auto failure = FetchMedia(cx, "OFFLINE\\")) {
-            cx.trace.Line("media block OFFLINE\\: " + *failure);
+            cx.trace.Line("media block OFFLINE\\: " + cx.Passwords().Text(*failure));
             if (!cx.silent) cx.host.ShowMessageBox(cx.activePageWindow, *failure, "Quorvex", MB_OK | MB_ICONERROR);
-            cx.ended = true;
+            cx.FailRun(kExitRunFailed, "media block missing");
             return;
         }
         request.dataFolder = cx.vars.Get("DATADIR");

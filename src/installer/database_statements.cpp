@@ -1,5 +1,7 @@
 #include "installer/database_statements.h"
 
+#include <algorithm>
+
 #include "engine/variable_store.h"
 
 namespace qv {
@@ -14,6 +16,13 @@ DatabaseStatement Update(std::string_view table, std::string_view column, std::s
             {std::string(value), std::string(key)}};
 }
 
+std::vector<DatabaseStatement> SetProperty(std::string_view name, const std::string& value) {
+    return {
+        {"INSERT INTO `Property` ( `Property` , `Value` ) VALUES ( ? , ? )", {std::string(name), value}},
+        Update("Property", "Value", value, "Property", name),
+    };
+}
+
 }  // namespace
 
 std::string RestoreNewlines(std::string_view storedValue) {
@@ -21,11 +30,30 @@ std::string RestoreNewlines(std::string_view storedValue) {
 }
 
 std::vector<DatabaseStatement> PropertyStatements(std::string_view name, std::string_view storedValue) {
-    std::string value = RestoreNewlines(storedValue);
-    return {
-        {"INSERT INTO `Property` ( `Property` , `Value` ) VALUES ( ? , ? )", {std::string(name), value}},
-        Update("Property", "Value", value, "Property", name),
-    };
+    return SetProperty(name, RestoreNewlines(storedValue));
+}
+
+std::vector<DatabaseStatement> HiddenPropertiesStatements(std::string_view existing,
+                                                          const std::vector<std::string>& names) {
+    // Property names compare with letter case, as the installer reads them.
+    std::vector<std::string> listed;
+    std::size_t start = 0;
+    while (start <= existing.size()) {
+        std::size_t end = std::min(existing.find(';', start), existing.size());
+        listed.emplace_back(existing.substr(start, end - start));
+        start = end + 1;
+    }
+    std::string value(existing);
+    bool added = false;
+    for (const std::string& name : names) {
+        if (std::find(listed.begin(), listed.end(), name) != listed.end()) continue;
+        if (!value.empty()) value += ";";
+        value += name;
+        listed.push_back(name);
+        added = true;
+    }
+    if (!added) return {};
+    return SetProperty("MsiHiddenProperties", value);
 }
 
 DatabaseStatement ProductCodeStatement(std::string_view productCode) {

@@ -29,6 +29,15 @@ std::string RestoreNewlines(std::string_view storedValue);
 // as recorded and restored here.
 std::vector<DatabaseStatement> PropertyStatements(std::string_view name, std::string_view storedValue);
 
+// The value that MsiHiddenProperties holds now ...
+inline constexpr const char* kHiddenPropertiesQuery =
+    "SELECT `Value` FROM `Property` WHERE `Property` = 'MsiHiddenProperties'";
+// ... and the statements that make it name `names` too: the product's own
+// list is kept and the names it lacks are appended with ";". None when it
+// names them all already.
+std::vector<DatabaseStatement> HiddenPropertiesStatements(std::string_view existing,
+                                                          const std::vector<std::string>& names);
+
 // Gives a new instance its own product code.
 DatabaseStatement ProductCodeStatement(std::string_view productCode);
 

@@ -1,8 +1,8 @@
 #include "installer/handover_file.h"
 
 #include "common/text.h"
+#include "engine/password_mask.h"
 #include "engine/variable_store.h"
-#include "installer/installer_log.h"
 #include "installer/reserved_properties.h"
 
 namespace qv {
@@ -36,9 +36,12 @@ std::string PropertyHandoverText(const InstallerRunRequest& request, const Deriv
     for (std::size_t i = 0; i < log.size(); i += 2)
         AppendBlock(out, log[i], snapshot.ExpandPath(i + 1 < log.size() ? log[i + 1] : std::string()));
 
-    // The installer turns every block into a property and logs its value, and
-    // the file itself lies in the temporary folder: the download password of
-    // the command line is not the installer's business.
+    // The installer turns every block into a property, and the file itself
+    // lies in the temporary folder: the password arguments of the command
+    // line are not the installer's business. The other values must arrive
+    // as they are, password-named ones included, since the database may use
+    // them; the run lists those in MsiHiddenProperties so that the
+    // installer's own log hides them (run_passwords.h).
     for (const auto& [name, value] : snapshot.Snapshot()) {
         if (IsReservedPropertyName(name)) continue;
         std::string text = snapshot.ExpandPath(value);

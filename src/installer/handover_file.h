@@ -25,7 +25,9 @@ namespace qv {
 // Values of 2 and 3 are written as expanded paths against the snapshot's
 // variables: references and "$NEWLINE$" expanded, doubled backslashes
 // reduced (a leading pair kept). The command-line tail in CMDLINE shows
-// the value of a "/k=" or "-k=" argument as "***".
+// the value of a "/k=", "-k=" or password-named preset argument as "***";
+// every other value, a password-named variable's included, is written as it
+// is, for the installer needs it.
 std::string PropertyHandoverText(const InstallerRunRequest& request, const DerivedFolders& folders);
 
 }  // namespace qv

@@ -169,6 +169,15 @@ void WriteDeferredProperties(InstallerRecords& records, const std::string& datab
     records.properties.clear();
 }
 
+void HideProperties(const std::string& databasePath, const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    InstallerDatabase database(databasePath);
+    auto rows = database.Select(kHiddenPropertiesQuery);
+    std::string existing = rows.empty() || rows.front().empty() ? std::string() : rows.front().front();
+    for (const DatabaseStatement& statement : HiddenPropertiesStatements(existing, names)) database.Execute(statement);
+    database.Commit();
+}
+
 void RegenerateComponentIds(const std::string& databasePath) {
     InstallerDatabase database(databasePath);
     if (!database.opened()) return;

@@ -48,6 +48,10 @@ struct NewInstanceCodes {
 void WriteDeferredProperties(InstallerRecords& records, const std::string& databasePath,
                              const NewInstanceCodes& codes);
 
+// Adds the names to the database's MsiHiddenProperties, keeping the names it
+// lists already, so that the installer's log shows none of their values.
+void HideProperties(const std::string& databasePath, const std::vector<std::string>& names);
+
 // Every ComponentId becomes a fresh GUID.
 void RegenerateComponentIds(const std::string& databasePath);
 

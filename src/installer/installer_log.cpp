@@ -2,22 +2,23 @@
 
 #include <vector>
 
-#include "common/text.h"
 #include "engine/variable_store.h"
+#include "installer/run_passwords.h"
 
 namespace qv {
 
 namespace {
 
-// A list form with every item masked; the original text when nothing needed
-// masking, so the log shows exactly what the run was given.
-std::string MaskList(const std::string& listText) {
+// A list form of name/value pairs with every value masked; the original
+// text when nothing needed masking, so the log shows exactly what the run
+// was given.
+std::string MaskList(const std::string& listText, const PasswordMask& mask) {
     std::vector<std::string> items = DecodeList(listText);
     bool changed = false;
-    for (std::string& item : items) {
-        std::string masked = MaskPasswordArguments(item);
-        if (masked != item) {
-            item = std::move(masked);
+    for (std::size_t i = 1; i < items.size(); i += 2) {
+        std::string masked = mask.Value(items[i - 1], items[i]);
+        if (masked != items[i]) {
+            items[i] = std::move(masked);
             changed = true;
         }
     }
@@ -33,38 +34,12 @@ void AppendSection(std::string& out, const char* title, const std::string& body)
 
 }  // namespace
 
-std::string MaskPasswordArguments(std::string_view text) {
-    std::string out;
-    std::size_t i = 0, copied = 0;
-    while (i < text.size()) {
-        while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
-        if (i >= text.size()) break;
-        std::size_t start = i;
-        std::string argument;
-        bool quoted = false;
-        while (i < text.size() && (quoted || static_cast<unsigned char>(text[i]) > ' ')) {
-            if (text[i] == '"')
-                quoted = !quoted;
-            else if (argument.size() < 3)
-                argument.push_back(text[i]);
-            ++i;
-        }
-        std::string lower = LowerAscii(argument);
-        if (lower == "/k=" || lower == "-k=") {
-            out.append(text.substr(copied, start - copied));
-            out += argument + "***";
-            copied = i;
-        }
-    }
-    out.append(text.substr(copied));
-    return out;
-}
-
 std::string InstallerLogHeader(const InstallerRunRequest& request, const DerivedFolders& folders,
                                std::string_view timestamp) {
     std::string out = "=== Quorvex: Applying Changes @" + std::string(timestamp) + " ===\r\n\r\n";
-    AppendSection(out, "*** Variables ***", MaskList(request.variables));
-    AppendSection(out, "*** Properties ***", MaskList(request.properties));
+    PasswordMask mask = RunPasswords(request);
+    AppendSection(out, "*** Variables ***", MaskList(request.variables, mask));
+    AppendSection(out, "*** Properties ***", MaskList(request.properties, mask));
     AppendSection(out, "*** MSI Database ***", request.packagePath);
     AppendSection(out, "*** GUID ***", request.productCode);
     AppendSection(out, "*** Data Directory ***", folders.dataFolder);

@@ -18,15 +18,12 @@ namespace qv {
 // more empty line. `timestamp` is the local date and time in the system's
 // short date and long time formats.
 //
-// The download password given on the command line stays out of the log:
-// every "/k=" or "-k=" argument inside a variable or property value (the
-// command-line tail in CMDLINE, or a copy of it) shows its value as "***".
+// Passwords stay out of the log (engine/password_mask.h): the value of a
+// variable or property whose name contains PASSWORD shows as "***", and so
+// does every "/k=", "-k=" or password-named preset argument inside a value
+// (the command-line tail in CMDLINE, or a copy of it) and every copy of a
+// password-named variable's value.
 std::string InstallerLogHeader(const InstallerRunRequest& request, const DerivedFolders& folders,
                                std::string_view timestamp);
-
-// The text with the value of every "/k=" or "-k=" argument (letter case
-// ignored; arguments split as on the command line, double quotes grouping)
-// replaced by "***". Everything else, blanks included, stays as it is.
-std::string MaskPasswordArguments(std::string_view text);
 
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include "installer/message_handler.h"
 #include "installer/product_queries.h"
 #include "installer/property_command_line.h"
+#include "installer/run_passwords.h"
 #include "platform/files.h"
 #include "platform/long_operation.h"
 #include "platform/working_folder.h"
@@ -98,7 +99,10 @@ void TMSIThread::Execute() {
     cx_.progress.Set("Windows Installer", 0, 100, 100);
     HandoverFile handover(HandoverFilePath(TempFolder(), request_.productCode), PropertyHandoverText(request_, folders));
 
-    if (!request_.patch) WriteDeferredProperties(cx_.records, request_.packagePath, codes_);
+    if (!request_.patch) {
+        WriteDeferredProperties(cx_.records, request_.packagePath, codes_);
+        HideProperties(request_.packagePath, PasswordPropertyNames(request_));
+    }
     bool installed = ProductIsInstalled(request_.productCode);
 
     std::string lastInstallerError;

@@ -9,6 +9,7 @@ list(APPEND qv_core_sources
   installer/property_command_line.cpp
   installer/handover_file.cpp
   installer/installer_log.cpp
+  installer/run_passwords.cpp
   installer/message_handler.cpp
   installer/reserved_properties.cpp
   installer/language_codes.cpp

@@ -1,6 +1,7 @@
 #include "wizard/language_selection.h"
 
 #include "common/text.h"
+#include "engine/exit_codes.h"
 #include "wizard/language_names.h"
 #include "wizard/message_table.h"
 
@@ -87,7 +88,10 @@ bool SelectLanguage(RunContext& cx) {
         for (const auto& path : candidates.paths) items.push_back(CandidateLanguage(path));
         std::string user = LanguageNameOfLocaleValue(cx.languageHost->UserDefaultLanguageText());
         auto chosen = cx.languageHost->ShowLanguageForm(items, PreselectedLanguage(items, cx.script.defaultLanguage, user));
-        if (!chosen || *chosen >= items.size()) return false;
+        if (!chosen || *chosen >= items.size()) {
+            cx.FailRun(kExitUserCancelled, "language selection cancelled");
+            return false;
+        }
         language = items[*chosen];
     }
     if (maintenance)

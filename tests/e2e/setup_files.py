@@ -82,6 +82,13 @@ class Trace:
                 out[name.upper()] = value
         return out
 
+    @property
+    def exit(self):
+        """(code, why) from the last line, "exit code N (WHY)"; None when the
+        trace does not end with one."""
+        m = re.fullmatch(r"exit code (-?\d+) \((.*)\)", self.lines[-1]) if self.lines else None
+        return (int(m.group(1)), m.group(2)) if m else None
+
     def starting(self, prefix):
         return [line for line in self.lines if line.startswith(prefix)]
 

@@ -130,6 +130,28 @@ def test_install_writes_the_properties_installs_and_logs(tmp_path, make_setup, r
     assert installed_value(wine, product, "Activation") is None
 
 
+def test_passwords_reach_the_installer_but_no_log(tmp_path, make_setup, run_setup, wine, product):
+    """The preset DbPassword and the /k= value, and a copy of the password in
+    a variable and in a recorded property (the target folder), read *** in the
+    trace and the installer log; the installer still gets the real folder."""
+    project = apply_project()
+    project["script"].append(cmd("Set Variable", "CONFIRM", "$DBPASSWORD$"))
+    exe = make_setup(project, files(product))
+    target, log = tmp_path / "target-Hunter22", tmp_path / "logs" / "install.log"
+    run = run_apply(wine, run_setup, exe, target, log, "DbPassword=Hunter22", "/k=Secret42")
+    assert run.code == 0, run.output
+    assert (target / "payload.txt").read_bytes() == b"installed\r\n"
+    trace, text = str(run.trace), log_text(log)
+    for secret in ("Hunter22", "Secret42"):
+        assert secret not in trace, trace
+        assert secret not in text, text
+    v = run.trace.variables
+    assert (v["DBPASSWORD"], v["CONFIRM"]) == ("***", "***")
+    assert v["TARGETDIR"].endswith("\\target-***\\"), v["TARGETDIR"]
+    assert "DbPassword=***" in v["CMDLINE"] and "/k=***" in v["CMDLINE"]
+    assert [line for line in run.trace.starting("deferred PQV0_1=") if line.endswith("\\target-***\\")], trace
+
+
 def test_a_target_folder_with_a_quote_in_its_name_receives_the_files(tmp_path, make_setup, run_setup, wine, product):
     # The folder reaches the database as a property value: a quote in it must
     # not keep the value from being written.

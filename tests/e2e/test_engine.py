@@ -58,7 +58,7 @@ def read_lines(path):
 def assert_ran_through(run):
     assert run.code == 0, f"{run.output}\n{run.trace}"
     assert run.trace.starting("runtime error") == [] and run.trace.starting("startup failure") == [], str(run.trace)
-    assert run.trace.lines[-1:] == ["exit code 0"], str(run.trace)
+    assert run.trace.exit == (0, "end of script"), str(run.trace)
     assert run.leftovers == set()
 
 

@@ -81,7 +81,7 @@ def test_a_deferred_command_without_header_asks_for_a_rebuild(make_setup, run_se
                         params=["{A}", "C:\\made", "{B}", "AFTER", "yes"], media=["", ""])
     replace_package(exe, text)
     run = run_setup(exe, "/s")
-    assert run.code == 0, run.output
+    assert (run.code, run.trace.exit) == (1603 % 256, (1603, "runtime error")), run.output
     assert run.trace.starting("runtime error") == [
         "runtime error at command 1: Unable to obtain command headers. Please rebuild your project."], str(run.trace)
     assert "AFTER" not in run.trace.variables

@@ -154,7 +154,7 @@ def test_the_form_offers_the_languages_and_takes_the_choice(make_setup, wine, fo
     assert facts["selected"] == "1"  # the default: the prefix's user language is English
     form.drive("up", "enter")
     trace = form.finish()
-    assert trace.lines[-1:] == ["exit code 0"], str(trace)
+    assert trace.exit == (0, "end of script"), str(trace)
     v = trace.variables
     assert (v["LANGUAGE"], v["GREETING"], v["FAREWELL"]) == ("French", "Bonjour", "Au revoir, E2E Languages")
     assert shot.stat().st_size > 0
@@ -166,7 +166,10 @@ def test_cancelling_the_form_ends_the_run_before_the_first_command(make_setup, w
     form = FormRun(wine, form_driver, exe)
     form.drive(*actions)
     trace = form.finish()
-    assert trace.runs == [] and trace.lines[-1:] == ["exit code 0"], str(trace)
+    # The user chose not to install: a deployment tool must not record a
+    # success (1602, of which a Linux status keeps 66).
+    assert trace.runs == [] and trace.exit == (1602, "language selection cancelled"), str(trace)
+    assert form.proc.returncode == 1602 % 256
     assert "GREETING" not in trace.variables
 
 

@@ -62,7 +62,9 @@ def test_a_missing_block_ends_the_script_with_its_message(make_setup, run_setup,
     (cache / block.rstrip("\\") / "partial.bin").write_bytes(b"half")
     exe = make_setup(media_project(script), FILES)
     run = run_setup(exe, "/s", timeout=180)
-    assert run.code == 0, run.output
+    # Nothing was installed: a failure (1603, of which a Linux status keeps 67).
+    assert run.code == 1603 % 256, run.output
+    assert run.trace.exit == (1603, "media block missing"), str(run.trace)
     assert f"media block {block}: {message}" in run.trace.lines, str(run.trace)
     v = run.trace.variables
     assert "AFTER" not in v, "the script ended at the missing block"
@@ -95,7 +97,7 @@ def test_a_cache_that_other_users_could_fill_is_not_trusted(make_setup, run_setu
     cache.chmod(0o777)
     exe = make_setup(media_project(INSTALL_FILES), FILES)
     run = run_setup(exe, "/s")
-    assert run.code == 0, run.output
+    assert run.code == 1603 % 256, run.output
     assert "media block WEB1\\: Unable to download installation data from the web" in run.trace.lines, str(run.trace)
     assert not (block / "app.exe").exists()
     assert cache.stat().st_mode & 0o002 == 0, "no longer writable by everyone"

@@ -212,6 +212,7 @@ def test_a_link_planted_in_a_machine_cache_is_never_followed(tmp_path, machine_c
         # system's report instead of an elevatable uninstaller.
         errors = run.trace.starting("runtime error")
         assert len(errors) == 1 and "Unable to secure the product cache folder" in errors[0], str(run.trace)
+        assert run.trace.exit == (1603, "runtime error"), str(run.trace)
         assert wine.reg_value(key, "UninstallString") is None
     else:
         assert run.trace.starting("runtime error") == [], str(run.trace)

@@ -1,14 +1,17 @@
 """Start-up paths of a finished setup, run silently under Wine: a good setup,
 each missing or damaged part beside the stub, packages the loader cannot read,
-a script that fails validation, a runtime error, and command-line presets."""
+a script that fails validation (also with its message box), a runtime error,
+and command-line presets; each with the exit code that tells why it ended."""
 
+import os
 import re
 import shutil
+import signal
 import subprocess
 
 import pytest
 
-from setup_files import image_size, package_text
+from setup_files import Trace, image_size, package_text
 
 WXS = """<?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
@@ -52,10 +55,15 @@ def replace_package(exe, text: bytes):
     exe.write_bytes(data[:image_size(data)] + text)
 
 
-def assert_ended_cleanly(run, code=0):
-    assert run.code == code, f"{run.output}\n{run.trace}"
-    assert run.trace.lines[-1:] == [f"exit code {code}"], str(run.trace)
+def assert_ended_cleanly(run, code=0, why="end of script"):
+    assert run.code == code % 256, f"{run.output}\n{run.trace}"
+    assert run.trace.exit == (code, why), str(run.trace)
     assert run.leftovers == set()
+
+
+def assert_startup_failed(run):
+    """Nothing was installed: the deployment tool must see a failure."""
+    assert_ended_cleanly(run, code=11, why="startup failure")
 
 
 def test_good_setup_runs_its_script_and_removes_its_workspace(make_setup, run_setup):
@@ -84,7 +92,7 @@ def test_bare_stub_is_for_internal_use_only(tmp_path, kit, run_setup):
     shutil.copyfile(kit.stub, exe)
     shutil.copyfile(kit.zor, tmp_path / "zor.dll")
     run = run_setup(exe, "/s")
-    assert_ended_cleanly(run)
+    assert_startup_failed(run)
     assert "startup failure: For internal use only" in run.trace.lines
     assert run.trace.runs == []
 
@@ -103,7 +111,7 @@ def test_missing_or_damaged_parts_end_start_up(make_setup, run_setup, support, w
     if spoil:
         spoil(exe)
     run = run_setup(exe, "/s")
-    assert_ended_cleanly(run)
+    assert_startup_failed(run)
     assert f"startup failure: {message}" in run.trace.lines
     assert run.trace.runs == []
 
@@ -116,7 +124,7 @@ def test_unreadable_package_is_a_runtime_error_in_install(make_setup, run_setup,
     exe = make_setup(project([]), FILES)
     replace_package(exe, text)
     run = run_setup(exe, "/s")
-    assert_ended_cleanly(run, code=11)
+    assert_startup_failed(run)
     assert run.trace.starting("startup failure: Runtime error in install: "), str(run.trace)
     assert run.trace.runs == []
 
@@ -128,13 +136,34 @@ def test_failed_validation_runs_no_command(make_setup, run_setup, kit):
         cmd("GoTo Label", "THERE"),
     ]), FILES)
     run = run_setup(exe, "/s")
-    assert_ended_cleanly(run)
+    assert_ended_cleanly(run, code=11, why="validation failed")
     expected = "validation failed at command 3 (GoTo Label): LABEL undefined: THERE"
     assert expected in run.trace.lines
     assert run.trace.runs == []
     # The kit's check reports what the stub found.
     check = subprocess.run([str(kit.tool), "check", str(exe)], capture_output=True, text=True)
     assert (check.returncode, check.stdout) == (1, expected + "\n")
+
+
+def test_failed_validation_says_why_unless_silent(make_setup, wine, gui_tools):
+    exe = make_setup(project([cmd("Label", "HERE"), cmd("GoTo Label", "THERE")]), FILES)
+    trace_file = exe.parent / "trace.txt"
+    proc = subprocess.Popen([wine.wine, str(exe), "/trace=" + wine.to_windows(trace_file)], env=wine.env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    driver = [wine.wine, str(gui_tools / "qvdriver.exe"), "--timeout=60", "wait", "*", "Quorvex"]
+    try:
+        code, out = wine.run(driver + ["list"], 90, merge_errors=False)
+        assert code == 0, out
+        assert "Runtime error in install: LABEL undefined: THERE" in out, out
+        code, out = wine.run(driver + ["click", "=OK", "gone"], 90, merge_errors=False)
+        assert code == 0, out
+        proc.wait(timeout=120)
+    finally:
+        if proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+    assert proc.returncode == 11
+    assert Trace.parse(trace_file.read_bytes()).exit == (11, "validation failed")
 
 
 def test_runtime_error_ends_the_run_silently(make_setup, run_setup):
@@ -145,7 +174,7 @@ def test_runtime_error_ends_the_run_silently(make_setup, run_setup):
     params = [ids[0], "A", "1", ids[1], "B", "2", ids[2], "C", "3"]
     replace_package(exe, package_text(["Set Variable"] * 3, ids=ids, params=params, media=[""]))
     run = run_setup(exe, "/s")
-    assert_ended_cleanly(run)
+    assert_ended_cleanly(run, code=1603, why="runtime error")
     assert "validation passed" in run.trace.lines
     errors = run.trace.starting("runtime error at command ")
     assert len(errors) == 1 and errors[0].startswith("runtime error at command 2: List index out of bounds ("), \
@@ -174,5 +203,5 @@ def test_message_file_behind_the_archive_library_replaces_the_built_in_texts(mak
     p["messages"] = "messages.txt"
     exe = make_setup(p, {**FILES, "messages.txt": messages})
     run = run_setup(exe, "/s")
-    assert_ended_cleanly(run)
+    assert_startup_failed(run)
     assert "startup failure: Ressource fehlt \xe4" in run.trace.lines, str(run.trace)

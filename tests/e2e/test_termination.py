@@ -57,7 +57,7 @@ def test_termination_sets_the_exit_code_and_nothing_runs_after_it(make_setup, ru
     preset = "OUT=" + wine.to_windows(out)
     run = run_setup(exe, "/s", preset)
     assert run.code == code % 256, f"{run.output}\n{run.trace}"
-    assert run.trace.lines[-1] == f"exit code {code}", str(run.trace)
+    assert run.trace.exit == (code, ending["command"]), str(run.trace)
     assert [n for n, _ in run.trace.runs] == [1, 2, 3, 4], str(run.trace)
     assert run.trace.starting("runtime error") == []
     assert run.leftovers == set()
@@ -66,6 +66,17 @@ def test_termination_sets_the_exit_code_and_nothing_runs_after_it(make_setup, ru
     out.unlink()
     assert exit_code_seen_by_windows(wine, exe, "/s", preset) == code
     assert read_lines(out) == ["before"]
+
+
+@pytest.mark.parametrize("script, code, why", [
+    ([cmd("Set Variable", "V", "text"), cmd("Extract Path", "V", "not a number")], 1603, "runtime error"),
+    ([cmd("GoTo Label", "NOWHERE")], 11, "validation failed"),
+], ids=["runtime-error", "validation"])
+def test_a_failed_run_reaches_a_windows_parent_as_a_failure(make_setup, run_setup, wine, script, code, why):
+    exe = make_setup(project(script), FILES)
+    run = run_setup(exe, "/s")
+    assert (run.code, run.trace.exit) == (code % 256, (code, why)), f"{run.output}\n{run.trace}"
+    assert exit_code_seen_by_windows(wine, exe, "/s") == code
 
 
 @pytest.fixture
@@ -138,3 +149,19 @@ def test_reboot_computer_only_requests_the_restart(make_setup, run_setup, wine, 
     assert restart.read_bytes() == b"restart requested\r\n"
     assert run_keys() == {"user": None, "machine": None}
     assert run.leftovers == set()
+
+
+def test_reboot_and_resume_leaves_the_passwords_out_of_the_resume_entry(make_setup, run_setup, wine, tmp_path,
+                                                                        run_keys):
+    """Every user can read the Run key: the download password and
+    password-named presets are not written there (nor to the trace)."""
+    exe = make_setup(project(REBOOTING), FILES)
+    restart = tmp_path / "restart.txt"
+    run = run_setup(exe, "/s", "/k=Secret42", "MODE=resume", "DbPassword=Hunter22", "ALLUSERS=FALSE",
+                    env=restart_env(wine, restart))
+    assert run.trace.exit == (0, "Reboot and Resume"), str(run.trace)
+    entry = run_keys()["user"]
+    assert entry.startswith(wine.to_windows(exe) + " /s MODE=resume ALLUSERS=FALSE /trace="), entry
+    for secret in ("Secret42", "Hunter22"):
+        assert secret not in entry and secret not in str(run.trace), f"{entry}\n{run.trace}"
+    assert run.trace.variables["CMDLINE"].startswith("/s /k=*** MODE=resume DbPassword=*** ALLUSERS=FALSE")

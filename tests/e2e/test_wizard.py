@@ -215,7 +215,7 @@ def test_next_through_to_the_end(wizard):
     wizard.on("Ready to install Wizard Test", "click", "NextButton")
     wizard.on("Wizard Test is installed", "click", "NextButton", "gone")
     trace = wizard.finish()
-    assert "exit code 0" in trace.lines
+    assert trace.exit == (0, "end of script"), str(trace)
     assert trace.variables["WIZARDRESULT"] == "NEXT"
     assert trace.variables["TARGETDIR"] == r"C:\Wizard Test\App"
     assert trace.variables["ACCEPTED"] == "TRUE" and trace.variables["DECLINED"] == "FALSE"

@@ -25,6 +25,8 @@ struct ActionRun {
     std::int64_t baseline = 0;
     std::vector<std::pair<std::string, std::string>> variables;
     bool ended = false;
+    int exitCode = 0;
+    std::string endReason;
 
     explicit ActionRun(const SetupScript& script, FakeHost start = {}, MediaFetcher fetch = {},
                        const std::string& commandLine = "setup.exe")
@@ -45,6 +47,8 @@ struct ActionRun {
         baseline = cx.selectionBaseline;
         variables = cx.vars.Snapshot();
         ended = cx.ended;
+        exitCode = cx.exitCode;
+        endReason = cx.endReason;
     }
 
     std::string var(const std::string& name) const {

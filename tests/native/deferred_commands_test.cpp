@@ -117,5 +117,8 @@ TEST(DeferredCommands, InstallFilesFetchesWebMediaBetweenActivationAndDestinatio
         EXPECT_EQ(run.var("AFTER"), k.destinationRecorded ? "yes" : "<undefined>");
         EXPECT_EQ(run.host.errors, k.destinationRecorded ? std::vector<std::string>{}
                                                          : std::vector<std::string>{"Unable to download web media"});
+        // Media that cannot be fetched is a failed run, not a success.
+        EXPECT_EQ(run.exitCode, k.destinationRecorded ? 0 : 1603);
+        EXPECT_EQ(run.endReason, k.destinationRecorded ? "" : "media block missing");
     }
 }

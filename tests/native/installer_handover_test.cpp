@@ -74,12 +74,16 @@ TEST(PropertyHandoverFile, APropertyLogCutShortStillSetsItsLastName) {
     EXPECT_NE(text.find("A0001\r\nTRUE\r\n$ex\r\nA0002\r\n\r\n$ex\r\n"), std::string::npos);
 }
 
-TEST(PropertyHandoverFile, TheDownloadPasswordStaysOutOfCmdline) {
+TEST(PropertyHandoverFile, ThePasswordArgumentsStayOutOfCmdline) {
     InstallerRunRequest request;
-    request.variables = EncodeList({"CMDLINE", "/s /k=secret TARGETDIR=C:\\x", "NOTE", "/k=kept"});
+    request.variables = EncodeList({"CMDLINE", "/s /k=secret TARGETDIR=C:\\x DBPASSWORD=hidden", "NOTE", "/k=kept",
+                                    "DBPASSWORD", "hidden"});
     std::string text = PropertyHandoverText(request, DerivedFolders{});
-    EXPECT_NE(text.find("CMDLINE\r\n/s /k=*** TARGETDIR=C:\\x\r\n$ex\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("CMDLINE\r\n/s /k=*** TARGETDIR=C:\\x DBPASSWORD=***\r\n$ex\r\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("secret"), std::string::npos);
-    // Only the command-line tail is masked; other values go to the installer as they are.
+    // Only the command-line tail is masked; other values go to the installer
+    // as they are, since the database may need them: a password-named
+    // variable too (the run hides it from the installer's log instead).
     EXPECT_NE(text.find("NOTE\r\n/k=kept\r\n$ex\r\n"), std::string::npos);
+    EXPECT_NE(text.find("DBPASSWORD\r\nhidden\r\n$ex\r\n"), std::string::npos);
 }

@@ -64,16 +64,17 @@ TEST(InstallerLog, TheDownloadPasswordNeverAppears) {
     }
 }
 
-TEST(InstallerLog, MaskingKeepsEverythingButThePassword) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/s /k=abc TARGETDIR=C:\\App", "/s /k=*** TARGETDIR=C:\\App"},
-        {"  -K=abc\t/s", "  -K=***\t/s"},
-        {"\"/k=a b\" x", "/k=*** x"},
-        {"/k= /s", "/k=*** /s"},
-        {"/kx=abc a/k=b /key", "/kx=abc a/k=b /key"},  // only arguments that begin with the switch
-        {"", ""},
-    };
-    for (const auto& [text, masked] : cases) EXPECT_EQ(MaskPasswordArguments(text), masked) << text;
+TEST(InstallerLog, PasswordVariablesAndTheirCopiesAreMasked) {
+    InstallerRunRequest request = Request("/s /k=K3yK3y");
+    request.variables = EncodeList({"TITLE", "App", "CMDLINE", "/s /k=K3yK3y", "DbPassword", "Hunter22", "CONNECTION",
+                                    "pwd=Hunter22", "KEY", "K3yK3y", "SAVEPASSWORD", "TRUE"});
+    request.properties = EncodeList({"A0001", "TRUE", "P0001_1", "Hunter22"});
+    std::string header = InstallerLogHeader(request, Folders(), "now");
+    EXPECT_NE(header.find("\r\nTITLE,App,CMDLINE,\"/s /k=***\",DbPassword,***,CONNECTION,pwd=***,KEY,***,"
+                          "SAVEPASSWORD,***\r\n"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(header.find("\r\nA0001,TRUE,P0001_1,***\r\n"), std::string::npos) << header;
 }
 
 TEST(InstallerLog, VariablesTextIsShownAsGivenWhenNothingIsMasked) {

@@ -43,3 +43,33 @@ TEST(DatabaseStatements, AProgIdGetsItsDescriptionBeforeItsNewName) {
                   {"UPDATE `ProgId` SET `ProgId`=? WHERE `ProgId`=?", {"B", "A"}},
               }));
 }
+
+// The product's own list of hidden properties is kept; names it lacks are
+// appended (property names compare with letter case).
+TEST(DatabaseStatements, HiddenPropertiesAreAppendedToTheProductsOwnList) {
+    struct Case {
+        const char* existing;
+        std::vector<std::string> names;
+        const char* value;  // nullptr: no statement
+    } cases[] = {
+        {"", {"DBPASSWORD"}, "DBPASSWORD"},
+        {"PIDKEY;ADMIN", {"DBPASSWORD", "PK_2"}, "PIDKEY;ADMIN;DBPASSWORD;PK_2"},
+        {"PIDKEY;DBPASSWORD", {"DBPASSWORD"}, nullptr},
+        {"dbpassword", {"DBPASSWORD"}, "dbpassword;DBPASSWORD"},
+        {"PIDKEY", {"A", "A"}, "PIDKEY;A"},
+        {"PIDKEY", {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.existing);
+        std::vector<DatabaseStatement> statements = HiddenPropertiesStatements(c.existing, c.names);
+        if (!c.value) {
+            EXPECT_TRUE(statements.empty());
+            continue;
+        }
+        ASSERT_EQ(statements.size(), 2u);
+        EXPECT_EQ(statements[0], (DatabaseStatement{"INSERT INTO `Property` ( `Property` , `Value` ) VALUES ( ? , ? )",
+                                                    {"MsiHiddenProperties", c.value}}));
+        EXPECT_EQ(statements[1], (DatabaseStatement{"UPDATE `Property` SET `Value`=? WHERE `Property`=?",
+                                                    {c.value, "MsiHiddenProperties"}}));
+    }
+}

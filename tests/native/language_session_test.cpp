@@ -64,6 +64,8 @@ struct LanguageRun : ::testing::Test {
     FakeLanguageHost languages{host};
     ScriptBuilder builder;
     std::vector<std::string> recorded;
+    int exitCode = 0;
+    std::string endReason;
 
     LanguageRun() {
         host.files[kWorkspace + "Setup.msi"] = "";
@@ -89,6 +91,8 @@ struct LanguageRun : ::testing::Test {
         table.Add("Record", [this](RunContext& c, const ScriptCommand& cmd) { recorded.push_back(c.ParamText(cmd, 1)); });
         table.Add("Fail", [](RunContext&, const ScriptCommand&) { throw ScriptError("it broke"); });
         RunScript(cx, table);
+        exitCode = cx.exitCode;
+        endReason = cx.endReason;
         return cx.vars.Snapshot();
     }
 
@@ -149,6 +153,9 @@ TEST_F(LanguageRun, CancellingTheFormEndsTheRunBeforeTheFirstCommand) {
     EXPECT_EQ(languages.shown.size(), 1u);
     EXPECT_TRUE(recorded.empty());
     EXPECT_EQ(Var(vars, "GREETING"), "<undefined>");
+    // The user chose not to install: not a success.
+    EXPECT_EQ(exitCode, 1602);
+    EXPECT_EQ(endReason, "language selection cancelled");
 }
 
 TEST_F(LanguageRun, SilentRunsShowNoFormAndTakePresets) {

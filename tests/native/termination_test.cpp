@@ -40,6 +40,23 @@ TEST(Termination, RebootAndResumeWritesTheEntryOfTheChosenHive) {
     EXPECT_EQ(run.host.runEntries["HKCU\\11111111"], "C:\\Setup\\Setup.exe /s");
 }
 
+// The Run key is readable by every user: the passwords of the command line
+// are left out of the resume entry, the other arguments kept as written.
+TEST(Termination, ResumeEntryLeavesThePasswordsOut) {
+    SetupScript script = ScriptBuilder().Add("Set Variable", {"ALLUSERS", "TRUE"}).Add("Reboot and Resume").Build();
+    EngineRun run(script, "C:\\Setup\\Setup.exe /k=Secret42 /s \"TARGETDIR=C:\\My App\" DBPASSWORD=x");
+    EXPECT_EQ(run.host.runEntries["HKLM\\11111111"], "C:\\Setup\\Setup.exe /s \"TARGETDIR=C:\\My App\"");
+    const std::pair<const char*, const char*> tails[] = {
+        {"/k=Secret42", ""},
+        {"-K=Secret42 /s", "/s"},
+        {"/s  \"/k=with blank\"  /l=c:\\log.txt", "/s  /l=c:\\log.txt"},
+        {"/s /k=a -k=b", "/s"},
+        {"/keep=1 /s", "/keep=1 /s"},
+    };
+    for (const auto& [tail, kept] : tails)
+        EXPECT_EQ(ResumeCommand("C:\\s.exe", "", tail), std::string("C:\\s.exe") + (*kept ? " " : "") + kept) << tail;
+}
+
 TEST(Termination, ResumeCommandPrefersTheSelfExtractor) {
     EXPECT_EQ(ResumeCommand("C:\\s.exe", "c:\\dl\\pack.exe", "/m=C:\\dl\\pack.exe"),
               "c:\\dl\\pack.exe /m=C:\\dl\\pack.exe");

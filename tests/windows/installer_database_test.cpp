@@ -167,3 +167,20 @@ TEST_F(InstallerDatabaseTest, AMissingDatabaseWritesNothingAndRaisesNothing) {
     EXPECT_FALSE(InstallerDatabase(missing).opened());
     EXPECT_EQ(DatabasePackageCode(missing), "");
 }
+
+// The product's own hidden properties stay listed; the run's are appended once.
+TEST_F(InstallerDatabaseTest, HidePropertiesAppendsToTheProductsOwnList) {
+    HideProperties(path_, {"DBPASSWORD"});
+    EXPECT_EQ(PropertyValue(path_, "MsiHiddenProperties"), "DBPASSWORD");
+    {
+        InstallerDatabase db(path_);
+        ASSERT_TRUE(db.Execute(DatabaseStatement{"UPDATE `Property` SET `Value`=? WHERE `Property`=?",
+                                                 {"PIDKEY;ADMIN", "MsiHiddenProperties"}}));
+        ASSERT_TRUE(db.Commit());
+    }
+    HideProperties(path_, {"DBPASSWORD", "PQV0_1"});
+    HideProperties(path_, {"PQV0_1"});
+    HideProperties(path_, {});
+    EXPECT_EQ(PropertyValue(path_, "MsiHiddenProperties"), "PIDKEY;ADMIN;DBPASSWORD;PQV0_1");
+    EXPECT_EQ(PropertyValue(path_, "AUTHORED"), "as built");
+}
