@@ -7,7 +7,8 @@
 // and loads Path + "Formats\7z.dll"; the format library loads every codec
 // library in Path + "Codecs\" when it opens an archive, asks each which
 // methods it decodes, and builds each coder of a folder through the library
-// that has its method. All libraries are loaded by full path.
+// that has its method. All libraries are loaded by full path, and only when
+// their bytes are those of the running stub's resource (staged_libraries.h).
 //
 // Plain C: no C++ object, exception or allocation crosses a library
 // boundary. Each side owns what it allocates and hands out functions to

@@ -1,5 +1,6 @@
 #include "bootstrap/package.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "common/errors.h"
@@ -234,6 +235,31 @@ InstanceFields ParseInstanceText(std::string_view text) {
     f.revisionCode = in.line();
     f.title = in.line();
     return f;
+}
+
+namespace {
+
+bool IsGuidText(std::string_view text) {
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+    for (std::size_t i = 1; i < 37; ++i) {
+        const char c = text[i];
+        const bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
+bool IsFolderName(std::string_view text) {
+    if (text.empty() || text == "." || text == "..") return false;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
+    return true;
+}
+
+}  // namespace
+
+bool IsUsableInstance(const InstanceFields& fields) {
+    return IsGuidText(fields.productCode) && IsGuidText(fields.revisionCode) && IsFolderName(fields.title);
 }
 
 }  // namespace qv

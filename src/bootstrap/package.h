@@ -127,4 +127,11 @@ struct InstanceFields {
 };
 InstanceFields ParseInstanceText(std::string_view text);
 
+// The fields name folders of the product cache and the hand-over file, and
+// an elevated setup writes and deletes there: both codes must have the GUID
+// form "{8-4-4-4-12 hex digits}" and the title must be one folder name (not
+// empty, "." or "..", no control character and none of \ / : * ? " < > |).
+// An instance file with any other field is not used.
+bool IsUsableInstance(const InstanceFields& fields);
+
 }  // namespace qv

@@ -118,6 +118,14 @@ void PublishProductState(RunContext& cx) {
     DetectProductState(cx);
 }
 
+std::optional<InstanceFields> ReadInstanceFile(Host& host, const std::string& folder) {
+    const auto text = host.ReadTextFile(folder + "instance.dat");
+    if (!text) return std::nullopt;
+    InstanceFields fields = ParseInstanceText(*text);
+    if (!IsUsableInstance(fields)) return std::nullopt;
+    return fields;
+}
+
 bool StartSession(RunContext& cx) {
     const StartupValues& st = cx.startup;
     const CommandLine& cl = st.commandLine;
@@ -136,12 +144,11 @@ bool StartSession(RunContext& cx) {
     cx.vars.Define("STARTMENU", cx.title, kPreInit);
     cx.vars.Define("ALLUSERS", BoolText(allUsers), kPreInit);
 
-    auto instance = cx.host.ReadTextFile(st.setupFolder + "instance.dat");
+    const std::optional<InstanceFields> instance = ReadInstanceFile(cx.host, st.setupFolder);
     if (instance) {
-        InstanceFields f = ParseInstanceText(*instance);
-        cx.productCode = f.productCode;
-        cx.revisionCode = f.revisionCode;
-        cx.title = f.title;
+        cx.productCode = instance->productCode;
+        cx.revisionCode = instance->revisionCode;
+        cx.title = instance->title;
     }
     cx.components.Clear();
     cx.componentSizes = cx.script.componentSizes;

@@ -2,9 +2,18 @@
 // few of them refreshed before every command.
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "bootstrap/package.h"
 #include "engine/run_context.h"
 
 namespace qv {
+
+// The fields of "instance.dat" in folder (trailing backslash); nothing when
+// the file is absent or a field is not usable (IsUsableInstance), as if there
+// were no such file.
+std::optional<InstanceFields> ReadInstanceFile(Host& host, const std::string& folder);
 
 // Defines every predefined variable, builds the label table and applies the
 // command-line presets. False when the run must end before its first command

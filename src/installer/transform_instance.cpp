@@ -18,7 +18,7 @@ void TransformInstance(RunContext& cx, const ScriptCommand&) {
     cx.records.newInstanceMode = true;
     // Session start's product-state step again, for the new codes.
     PublishProductState(cx);
-    bool instanceFile = cx.host.FileExists(cx.startup.setupFolder + "instance.dat");
+    bool instanceFile = ReadInstanceFile(cx.host, cx.startup.setupFolder).has_value();
     bool installed = IsTrueText(cx.vars.Get("MAINTENANCE")) || IsTrueText(cx.vars.Get("NEEDSUPGRADE"));
     cx.vars.Define("NEWINSTANCE", BoolText(!instanceFile && installed), "Initialization");
 }

@@ -2,24 +2,13 @@
 
 #include <string>
 
+#include "archive/staged_libraries.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system_facts.h"
 
 namespace qv::win {
 namespace {
-
-struct StagedLibrary {
-    const char* resource;
-    const char* file;  // below the staging folder
-};
-
-// In this order; the first that cannot be written ends the staging.
-constexpr StagedLibrary kStagedLibraries[] = {
-    {"CODECAES", "Codecs\\Aes.dll"},     {"CODEC7ZAES", "Codecs\\7zAes.dll"}, {"CODECBRANCH", "Codecs\\Branch.dll"},
-    {"CODECCOPY", "Codecs\\Copy.dll"},   {"CODECLZMA", "Codecs\\LZMA.dll"},   {"CODECSWAP", "Codecs\\Swap.dll"},
-    {"FORMAT7Z", "Formats\\7z.dll"},
-};
 
 constexpr const char* kLibrariesKey = "SOFTWARE\\Zembrot\\Quorvex\\Seven Zip";
 
@@ -34,14 +23,15 @@ bool ResourceBytes(HMODULE module, const char* name, std::string& bytes) {
     return true;
 }
 
-// A read-only file of an earlier staging is replaced like any other.
+// A read-only file of an earlier staging is replaced like any other. A row
+// whose file could not be written fails even when an older file is left in
+// its place.
 bool StageLibrary(HMODULE module, const StagedLibrary& library, const std::string& folder) {
-    const std::string path = folder + library.file;
+    const std::string path = folder + library.folder + "\\" + library.name;
     ClearAttributes(path);
     ::DeleteFileA(path.c_str());
     std::string bytes;
-    if (ResourceBytes(module, library.resource, bytes)) WriteWholeFile(path, bytes);
-    return FileExists(path);
+    return ResourceBytes(module, library.resource, bytes) && WriteWholeFile(path, bytes) && FileExists(path);
 }
 
 }  // namespace
@@ -51,6 +41,7 @@ bool StageArchiveCodecsFrom(HMODULE module, const std::string& folder) {
         ForceDirectories(folder + "Codecs");
         ForceDirectories(folder + "Formats");
         if (!DirectoryExists(folder + "Codecs") || !DirectoryExists(folder + "Formats")) return false;
+        // In table order; the first that cannot be written ends the staging.
         for (const StagedLibrary& library : kStagedLibraries)
             if (!StageLibrary(module, library, folder)) return false;
         return WriteRegistryString(HKEY_CURRENT_USER, kLibrariesKey, "Path", folder);

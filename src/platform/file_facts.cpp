@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/handles.h"
 #include "platform/system_facts.h"
+#include "platform/version_resource.h"
 #include "platform/wide_text.h"
 
 namespace qv::win {
@@ -91,18 +92,9 @@ std::int64_t RemainingSpace(const RunContext& cx) {
 }
 
 std::optional<FileVersion> ReadFileVersion(const std::string& path) {
-    DWORD ignored = 0;
-    DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &ignored);
-    if (size == 0) return std::nullopt;
-    std::vector<char> block(size);
-    if (!::GetFileVersionInfoA(path.c_str(), 0, size, block.data())) return std::nullopt;
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    char root[] = "\\";
-    if (!::VerQueryValueA(block.data(), root, reinterpret_cast<void**>(&fixed), &length) || !fixed ||
-        length < sizeof(VS_FIXEDFILEINFO))
-        return std::nullopt;
-    return VersionFromHalves(fixed->dwFileVersionMS, fixed->dwFileVersionLS);
+    VS_FIXEDFILEINFO fixed;
+    if (!ReadFixedFileInfo(path, fixed)) return std::nullopt;
+    return VersionFromHalves(fixed.dwFileVersionMS, fixed.dwFileVersionLS);
 }
 
 bool DeleteOnRestart(const std::string& path) {

@@ -3,27 +3,9 @@
 #include <vector>
 
 #include "bootstrap/package.h"
+#include "platform/version_resource.h"
 
 namespace qv::win {
-
-namespace {
-
-bool FixedVersion(const std::string& path, VS_FIXEDFILEINFO& out) {
-    DWORD handle = 0;
-    DWORD size = ::GetFileVersionInfoSizeA(path.c_str(), &handle);
-    if (size == 0) return false;
-    std::vector<char> data(size);
-    if (!::GetFileVersionInfoA(path.c_str(), 0, size, data.data())) return false;
-    VS_FIXEDFILEINFO* info = nullptr;
-    UINT length = 0;
-    if (!::VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&info), &length) || !info ||
-        length < sizeof(VS_FIXEDFILEINFO))
-        return false;
-    out = *info;
-    return true;
-}
-
-}  // namespace
 
 std::string ModuleFileName(HMODULE module) {
     std::vector<char> buffer(MAX_PATH);
@@ -46,14 +28,14 @@ std::uint32_t ImageSize(HMODULE module) {
 
 std::string FileVersionText(const std::string& path) {
     VS_FIXEDFILEINFO info;
-    if (!FixedVersion(path, info)) return "0.0.0.0";
+    if (!ReadFixedFileInfo(path, info)) return "0.0.0.0";
     return std::to_string(HIWORD(info.dwFileVersionMS)) + "." + std::to_string(LOWORD(info.dwFileVersionMS)) + "." +
            std::to_string(HIWORD(info.dwFileVersionLS)) + "." + std::to_string(LOWORD(info.dwFileVersionLS));
 }
 
 bool FileVersion(const std::string& path, unsigned& major, unsigned& minor) {
     VS_FIXEDFILEINFO info;
-    if (!FixedVersion(path, info)) return false;
+    if (!ReadFixedFileInfo(path, info)) return false;
     major = HIWORD(info.dwFileVersionMS);
     minor = LOWORD(info.dwFileVersionMS);
     return true;

@@ -8,6 +8,8 @@ list(APPEND qv_platform_sources
   platform/registry.cpp
   platform/system_facts.cpp
   platform/module_image.cpp
+  platform/system_library.cpp
+  platform/version_resource.cpp
   platform/long_operation.cpp
   platform/file_facts.cpp
   platform/folder_security.cpp

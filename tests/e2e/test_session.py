@@ -214,6 +214,15 @@ def test_maintenance_and_upgrade_are_detected_against_the_installed_product(make
         assert (v["PRODUCTCODE"], v["REVISIONCODE"], v["TITLE"]) == fields
         assert (v["MAINTENANCE"], v["NEEDSUPGRADE"], v["NEWINSTANCE"]) == states, fields
         assert v["TARGETDIR"] == target, fields
+    # One whose title would lead the product's folders elsewhere is not used
+    # at all: the run is the one without an instance file.
+    instance.write_bytes(f"{other_product}\r\n{REVISION_CODE}\r\n..\\..\\Instance D\r\n".encode())
+    run = run_setup(newer, "/s")
+    assert_ran_through(run)
+    v = run.trace.variables
+    assert (v["PRODUCTCODE"], v["TITLE"]) == (INSTALLED_CODE, "E2E Installed")
+    assert (v["MAINTENANCE"], v["NEEDSUPGRADE"], v["NEWINSTANCE"]) == ("FALSE", "TRUE", "TRUE")
+    assert v["TARGETDIR"] == f"{folder}\\E2E Installed\\"
     instance.unlink()
 
     assert msiexec("/x", INSTALLED_CODE, "/qn") == 0

@@ -135,3 +135,44 @@ TEST(InstanceFile, MissingLinesReadAsEmpty) {
     EXPECT_EQ(f.revisionCode, "{R}");
     EXPECT_EQ(f.title, "");
 }
+
+TEST(InstanceFile, OnlyGuidCodesAndAFolderNameTitleAreUsable) {
+    const std::string p = "{0F0E0D0C-0B0A-0908-0706-050403020100}";
+    const std::string r = "{a1b2c3d4-E5F6-a7b8-c9d0-e1f2a3b4c5d6}";
+    struct Case {
+        std::string product, revision, title;
+        bool usable;
+    };
+    const Case cases[] = {
+        {p, r, "My Product 2.0 (x86)", true},
+        {p, r, "a.b", true},
+        {p, r, "...", true},
+        {p, r, "", false},
+        {p, r, ".", false},
+        {p, r, "..", false},
+        {p, r, "..\\..\\Windows", false},
+        {p, r, "a/b", false},
+        {p, r, "C:", false},
+        {p, r, "a*", false},
+        {p, r, "a?", false},
+        {p, r, "\"a\"", false},
+        {p, r, "<a>", false},
+        {p, r, "a|b", false},
+        {p, r, "tab\there", false},
+        {p, r, std::string("nul\0", 4), false},
+        {p, r, "del\x7f", false},
+        {"", r, "Title", false},
+        {"0F0E0D0C-0B0A-0908-0706-050403020100", r, "Title", false},
+        {"{0F0E0D0C-0B0A-0908-0706-05040302010}", r, "Title", false},
+        {"{0F0E0D0C-0B0A-0908-0706-0504030201000}", r, "Title", false},
+        {"{0F0E0D0C0B0A-0908-0706-050403020100-}", r, "Title", false},
+        {"{0F0E0D0C-0B0A-0908-0706-05040302010G}", r, "Title", false},
+        {"{0F0E0D0C-0B0A-0908-0706-..\\..\\..\\...}", r, "Title", false},
+        {p, "{P}", "Title", false},
+        {p, r + " ", "Title", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product + " | " + c.revision + " | " + c.title);
+        EXPECT_EQ(IsUsableInstance(InstanceFields{c.product, c.revision, c.title}), c.usable);
+    }
+}

@@ -69,11 +69,12 @@ TEST(SessionStart, InstalledProductDecidesMaintenanceOrUpgrade) {
 
 TEST(SessionStart, InstanceFileReplacesCodesAndTitleBeforeTheyArePublished) {
     Session s;
-    s.host.files["C:\\Setup\\instance.dat"] = "{P2}\r\n{R2}\r\nSecond Copy\r\n";
+    s.host.files["C:\\Setup\\instance.dat"] =
+        "{0F0E0D0C-0B0A-0908-0706-050403020100}\r\n{a1b2c3d4-e5f6-a7b8-c9d0-e1f2a3b4c5d6}\r\nSecond Copy\r\n";
     RunContext cx(s.script, s.values, s.host, s.trace);
     ASSERT_TRUE(StartSession(cx));
-    EXPECT_EQ(cx.vars.Get("PRODUCTCODE"), "{P2}");
-    EXPECT_EQ(cx.vars.Get("REVISIONCODE"), "{R2}");
+    EXPECT_EQ(cx.vars.Get("PRODUCTCODE"), "{0F0E0D0C-0B0A-0908-0706-050403020100}");
+    EXPECT_EQ(cx.vars.Get("REVISIONCODE"), "{a1b2c3d4-e5f6-a7b8-c9d0-e1f2a3b4c5d6}");
     EXPECT_EQ(cx.vars.Get("TITLE"), "Second Copy");
     EXPECT_EQ(cx.vars.Get("STARTMENU"), "Second Copy");
     EXPECT_EQ(cx.vars.Get("TARGETDIR"), "C:\\Program Files\\Second Copy\\");
@@ -151,4 +152,24 @@ TEST(SessionStart, APatchLoadsTheInstalledRevisionsSelection) {
     ASSERT_TRUE(StartSession(cx));
     EXPECT_EQ(cx.selectionBaseline, 77);
     EXPECT_EQ(cx.vars.Get("REVISIONCODE"), "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
+}
+
+// Its codes and title become folder names of the product cache and the
+// hand-over file: a file that would lead those elsewhere counts as absent.
+TEST(SessionStart, AnInstanceFileWithUnusableFieldsIsIgnored) {
+    for (const char* text : {"..\\..\\Windows\r\n{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}\r\nCopy\r\n",
+                             "{0F0E0D0C-0B0A-0908-0706-050403020100}\r\n{A1B2C3D4-E5F6-A7B8-C9D0-E1F2A3B4C5D6}\r\n..\r\n"}) {
+        SCOPED_TRACE(text);
+        Session s;
+        s.host.installedPackageCode = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
+        s.host.files["C:\\Setup\\instance.dat"] = text;
+        RunContext cx(s.script, s.values, s.host, s.trace);
+        ASSERT_TRUE(StartSession(cx));
+        EXPECT_EQ(cx.vars.Get("PRODUCTCODE"), "{11111111-2222-3333-4444-555555555555}");
+        EXPECT_EQ(cx.vars.Get("REVISIONCODE"), "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
+        EXPECT_EQ(cx.vars.Get("TITLE"), "Test Product");
+        // As without a file, an installed product is a new instance.
+        EXPECT_EQ(cx.vars.Get("MAINTENANCE"), "TRUE");
+        EXPECT_EQ(cx.vars.Get("NEWINSTANCE"), "TRUE");
+    }
 }

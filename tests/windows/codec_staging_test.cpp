@@ -1,7 +1,8 @@
 // Staging of the format and codec libraries from the resources of the built
 // stub (staging_stub.exe beside the test program, loaded as a data file):
 // the files and their order, the "Path" value, read-only files from an
-// earlier staging, and the stop at the first file that cannot be written.
+// earlier staging, and the stop at the first file that cannot be written,
+// also when an older file stays in its place.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -80,8 +81,27 @@ TEST_F(CodecStaging, TheFirstFileThatCannotBeWrittenStopsTheStaging) {
     EXPECT_EQ(LibrariesPath(), std::nullopt);
 }
 
+// An earlier file that cannot be deleted or overwritten stays, and it must
+// not pass for a staged one.
+TEST_F(CodecStaging, AFileThatCannotBeReplacedStopsTheStaging) {
+    ASSERT_TRUE(win::StageArchiveCodecsFrom(stub_, folder_));
+    SetLibrariesPath(std::nullopt);
+    for (const char* later : {"Codecs\\Copy.dll", "Codecs\\LZMA.dll", "Codecs\\Swap.dll", "Formats\\7z.dll"})
+        DeleteFileA((folder_ + later).c_str());
+    WriteFileBytes(folder_ + "Codecs\\Branch.dll", "stale");
+    HANDLE held = CreateFileA((folder_ + "Codecs\\Branch.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(win::StageArchiveCodecsFrom(stub_, folder_));
+    CloseHandle(held);
+    EXPECT_EQ(ReadFileBytes(folder_ + "Codecs\\Branch.dll"), "stale");
+    for (const char* later : {"Codecs\\Copy.dll", "Codecs\\LZMA.dll", "Codecs\\Swap.dll", "Formats\\7z.dll"})
+        EXPECT_FALSE(IsFile(folder_ + later)) << later;
+    EXPECT_EQ(LibrariesPath(), std::nullopt);
+}
+
 TEST_F(CodecStaging, AModuleWithoutTheLibrariesStagesNothing) {
-    EXPECT_FALSE(win::StageArchiveCodecsFrom(GetModuleHandleA(nullptr), folder_));
+    EXPECT_FALSE(win::StageArchiveCodecsFrom(GetModuleHandleA("kernel32.dll"), folder_));
     for (const char* file : kFiles) EXPECT_FALSE(IsFile(folder_ + file)) << file;
     EXPECT_EQ(LibrariesPath(), std::nullopt);
 }

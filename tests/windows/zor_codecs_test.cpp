@@ -1,7 +1,8 @@
 // zor.dll over the libraries staged from the stub's resources: archives of
 // every codec library (branch converters, byte swap, copy, LZMA, AES) with
 // progress and cancel, passwords right, wrong and missing, and libraries
-// that are missing or broken.
+// that are missing, broken or not the ones the running program carries (the
+// test program carries the stub's resources, as the stub does).
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -217,6 +218,31 @@ TEST_F(ZorCodecs, MissingOrBrokenLibrariesMakeArchivesUnopenable) {
          [&] {
              const std::string f = copyOfGood("wronglzma");
              CopyFileA((Ansi(ExeFolder()) + "zor.dll").c_str(), (f + "Codecs\\LZMA.dll").c_str(), FALSE);
+             return f;
+         }},
+        // Libraries that would still load and work, but are not the bytes
+        // the running program carries: another process of the user may have
+        // put them there.
+        {"Copy.dll with one more byte",
+         [&] {
+             const std::string f = copyOfGood("longercopy");
+             WriteFileBytes(f + "Codecs\\Copy.dll", *ReadFileBytes(f + "Codecs\\Copy.dll") + "!");
+             return f;
+         }},
+        {"7z.dll with one byte changed",
+         [&] {
+             const std::string f = copyOfGood("changed7z");
+             std::string bytes = *ReadFileBytes(f + "Formats\\7z.dll");
+             bytes[bytes.size() - 1] ^= 1;
+             WriteFileBytes(f + "Formats\\7z.dll", bytes);
+             return f;
+         }},
+        {"Aes.dll and 7zAes.dll swapped",
+         [&] {
+             const std::string f = copyOfGood("swappedaes");
+             MoveFileA((f + "Codecs\\Aes.dll").c_str(), (f + "Codecs\\Aes.tmp").c_str());
+             MoveFileA((f + "Codecs\\7zAes.dll").c_str(), (f + "Codecs\\Aes.dll").c_str());
+             MoveFileA((f + "Codecs\\Aes.tmp").c_str(), (f + "Codecs\\7zAes.dll").c_str());
              return f;
          }},
     };

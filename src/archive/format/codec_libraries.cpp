@@ -1,10 +1,13 @@
 #include "archive/format/codec_libraries.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "archive/bridge/status.h"
 #include "archive/bridge/streams.h"
 #include "archive/sevenzip/archive_error.h"
+#include "archive/staged_libraries.h"
+#include "archive/staged_library_load.h"
 
 namespace qv::format {
 
@@ -12,8 +15,6 @@ using sevenzip::ArchiveError;
 using sevenzip::ArchiveErrorKind;
 
 namespace {
-
-constexpr const char* kLibraryNames[] = {"Aes.dll", "7zAes.dll", "Branch.dll", "Copy.dll", "LZMA.dll", "Swap.dll"};
 
 template <typename Fn>
 Fn Bind(HMODULE module, const char* name) {
@@ -65,10 +66,11 @@ std::int32_t QV_ARCHIVE_CALL HostCreateCoder(void* context, const QvCoderSpec* c
 }  // namespace
 
 CodecLibraries::CodecLibraries(const std::string& folder) {
-    for (const char* name : kLibraryNames) {
-        const std::string path = folder + name;
+    for (const StagedLibrary& staged : kStagedLibraries) {
+        if (std::string_view(staged.folder) != "Codecs") continue;
+        const std::string path = folder + staged.name;
         Library library;
-        library.module.reset(::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+        library.module.reset(LoadStagedLibrary(path, staged.resource));
         if (!library.module) ThrowMissing(path);
         const HMODULE m = library.module.get();
         const auto version = Bind<QvCodecAbiVersionFn>(m, "QvCodecAbiVersion");

@@ -1,6 +1,7 @@
-// The codec libraries of the format library: every library in the codec
-// folder, loaded by full path when an archive is opened, and the coders of
-// its folders built through the library that decodes each method.
+// The codec libraries of the format library: every staged library of the
+// codec folder, loaded by full path when an archive is opened and only when
+// its bytes are the running stub's resource, and the coders of its folders
+// built through the library that decodes each method.
 #pragma once
 
 #include <windows.h>
@@ -18,7 +19,8 @@ namespace qv::format {
 class CodecLibraries : public sevenzip::CoderSource {
 public:
     // folder ends with a backslash. Throws ArchiveError(LibraryMissing) when
-    // a library cannot be loaded or is of another interface version.
+    // a library cannot be loaded, differs from the stub's resource or is of
+    // another interface version.
     explicit CodecLibraries(const std::string& folder);
 
     std::unique_ptr<sevenzip::InStream> MakeCoder(const sevenzip::Coder& coder, sevenzip::CoderInputs inputs,

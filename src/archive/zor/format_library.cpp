@@ -4,6 +4,7 @@
 
 #include "archive/bridge/status.h"
 #include "archive/sevenzip/archive_error.h"
+#include "archive/staged_library_load.h"
 #include "platform/registry.h"
 
 namespace qv::zor {
@@ -141,7 +142,7 @@ FormatLibrary::FormatLibrary() {
     std::string folder = *path;
     if (folder.back() != '\\') folder += '\\';
     const std::string file = folder + "Formats\\7z.dll";
-    module_.reset(::LoadLibraryExA(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    module_.reset(LoadStagedLibrary(file, "FORMAT7Z"));
     if (!module_) ThrowMissing(file);
     const HMODULE m = module_.get();
     if (Bind<QvFormatAbiVersionFn>(m, "QvFormatAbiVersion")() != kQvArchiveAbiVersion) ThrowMissing(file);

@@ -1,6 +1,7 @@
 // The format library as zor.dll uses it: Formats\7z.dll of the folder named
-// by the "Path" value, loaded by full path for one call of the library, and
-// the archives opened through it.
+// by the "Path" value, loaded by full path for one call of the library when
+// its bytes are the running stub's resource, and the archives opened through
+// it.
 #pragma once
 
 #include <windows.h>
@@ -25,7 +26,8 @@ constexpr const char* kLibrariesValue = "Path";
 
 class FormatLibrary {
 public:
-    // Throws ArchiveError(LibraryMissing) without the value or the library.
+    // Throws ArchiveError(LibraryMissing) without the value or the library, or
+    // when the library differs from the stub's resource.
     FormatLibrary();
 
     const std::string& CodecFolder() const { return codecFolder_; }

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <richedit.h>
 
+#include "platform/system_library.h"
 #include "wizard/toolkit/model_values.h"
 #include "wizard/toolkit/window_layer.h"
 
@@ -10,8 +11,9 @@ namespace qv::toolkit::detail {
 namespace {
 
 const wchar_t* RichEditClass() {
-    // Loaded once for the life of the process: rich edits need it.
-    static HMODULE library = ::LoadLibraryW(L"riched20.dll");
+    // Loaded once for the life of the process, from the system folder: rich
+    // edits need it.
+    static HMODULE library = win::LoadSystemLibrary("riched20.dll");
     return library ? RICHEDIT_CLASSW : L"EDIT";
 }
 

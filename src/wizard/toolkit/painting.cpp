@@ -165,8 +165,8 @@ void PaintPicture(const Control& c, HDC dc, const RECT& r) {
     bool transparent = Flag(m, "Transparent") || c.controlClass()->kind == NativeKind::FormShape;
     ::SetStretchBltMode(dc, COLORONCOLOR);
     if (transparent)
-        ::TransparentBlt(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, memory, 0, 0, bw, bh,
-                         ::GetPixel(memory, 0, bh - 1));
+        ::GdiTransparentBlt(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, memory, 0, 0, bw, bh,
+                            ::GetPixel(memory, 0, bh - 1));
     else
         ::StretchBlt(dc, to.left, to.top, to.right - to.left, to.bottom - to.top, memory, 0, 0, bw, bh, SRCCOPY);
     ::RestoreDC(dc, saved);
