@@ -85,48 +85,6 @@ bool ForceDirectories(const std::string& path) {
 
 bool CreateNewDirectory(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
 
-void DeleteTree(const std::string& folder) {
-    if (folder.empty()) return;  // never the current drive's root or folder
-    std::string base = WithTrailingBackslash(folder);
-    WIN32_FIND_DATAA data;
-    UniqueFind find(::FindFirstFileA((base + "*").c_str(), &data));
-    if (!find) return;
-    do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        std::string path = base + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            // A link or junction goes itself, never what it points to: one
-            // planted in a folder users can write to would otherwise lead
-            // an administrator's run to delete files anywhere.
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ::RemoveDirectoryA(path.c_str());
-            else ::DeleteFileA(path.c_str());
-        } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ClearAttributes(path);
-            DeleteTree(path);
-            ::RemoveDirectoryA(path.c_str());
-        } else {
-            ClearAttributes(path);
-            ::DeleteFileA(path.c_str());
-        }
-    } while (::FindNextFileA(find.get(), &data));
-}
-
-void DeleteTree(const std::string& folder, bool withSubfolders) {
-    if (folder.empty()) return;
-    if (withSubfolders) return DeleteTree(folder);
-    std::string base = WithTrailingBackslash(folder);
-    WIN32_FIND_DATAA data;
-    UniqueFind find(::FindFirstFileA((base + "*").c_str(), &data));
-    if (!find) return;
-    do {
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        std::string path = base + data.cFileName;
-        ClearAttributes(path);
-        ::DeleteFileA(path.c_str());
-    } while (::FindNextFileA(find.get(), &data));
-}
-
 std::string Utf16LeFromSystemCodePage(const std::string& text) {
     std::wstring wide = AnsiToWide(text);
     std::string bytes;

@@ -27,7 +27,8 @@ bool ForceDirectories(const std::string& path);
 bool CreateNewDirectory(const std::string& path);
 // Removes the folder's files (attributes cleared first) and sub-folders,
 // recursively; the folder itself stays. A link or junction inside is
-// removed itself; what it points to is never entered.
+// removed itself; what it points to is never entered, and a folder that is
+// itself a link is not emptied. Works by handle (tree_deletion.h).
 void DeleteTree(const std::string& folder);
 // Without subfolders: only the folder's own files go (attributes cleared).
 void DeleteTree(const std::string& folder, bool withSubfolders);
