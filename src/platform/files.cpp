@@ -45,23 +45,24 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
                              done == bytes.size());
 }
 
-bool CopyFileTail(const std::string& source, unsigned long long offset, const std::string& target) {
+std::optional<std::string> ReadFileTail(const std::string& path, unsigned long long offset) {
     // The running image is open for execution: share everything.
-    UniqueFile in(::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!in) return false;
+    UniqueFile f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return std::nullopt;
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(f.get(), &size) || (unsigned long long)size.QuadPart < offset ||
+        (unsigned long long)size.QuadPart - offset > 0x40000000)
+        return std::nullopt;
     LARGE_INTEGER at;
     at.QuadPart = LONGLONG(offset);
-    if (!::SetFilePointerEx(in.get(), at, nullptr, FILE_BEGIN)) return false;
-    UniqueFile out(::CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out) return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        DWORD got = 0, put = 0;
-        if (!::ReadFile(in.get(), buffer, sizeof buffer, &got, nullptr)) return false;
-        if (got == 0) return true;
-        if (!::WriteFile(out.get(), buffer, got, &put, nullptr) || put != got) return false;
-    }
+    if (!::SetFilePointerEx(f.get(), at, nullptr, FILE_BEGIN)) return std::nullopt;
+    std::string bytes(std::size_t(size.QuadPart - LONGLONG(offset)), '\0');
+    DWORD done = 0;
+    if (!bytes.empty() && (!::ReadFile(f.get(), bytes.data(), DWORD(bytes.size()), &done, nullptr) ||
+                           done != bytes.size()))
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<unsigned long long> FileSize(const std::string& path) {

@@ -16,8 +16,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // 8-bit text in the system code page as UTF-16LE bytes, without a
 // byte-order mark.
 std::string Utf16LeFromSystemCodePage(const std::string& text);
-// Copies bytes [offset, end of file) of one file into a new file.
-bool CopyFileTail(const std::string& source, unsigned long long offset, const std::string& target);
+// Bytes [offset, end of file) of a file; nothing when it cannot be read or
+// is shorter than the offset.
+std::optional<std::string> ReadFileTail(const std::string& path, unsigned long long offset);
 std::optional<unsigned long long> FileSize(const std::string& path);
 bool ClearAttributes(const std::string& path);
 // Creates the folder with all missing parents.
