@@ -45,6 +45,36 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
                              done == bytes.size());
 }
 
+namespace {
+
+// A link goes itself; its target's attributes are left alone.
+void RemoveName(const std::string& path) {
+    DWORD a = Attributes(path);
+    if (a == INVALID_FILE_ATTRIBUTES) return;
+    bool link = a & FILE_ATTRIBUTE_REPARSE_POINT;
+    if (a & FILE_ATTRIBUTE_DIRECTORY) {
+        if (link) ::RemoveDirectoryA(path.c_str());
+        return;
+    }
+    if (!link) ClearAttributes(path);
+    ::DeleteFileA(path.c_str());
+}
+
+}  // namespace
+
+bool WriteFreshFile(const std::string& path, const std::string& bytes) {
+    RemoveName(path);
+    UniqueFile f(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return false;
+    DWORD done = 0;
+    if (bytes.empty() ||
+        (::WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &done, nullptr) && done == bytes.size()))
+        return true;
+    f.reset();
+    ::DeleteFileA(path.c_str());
+    return false;
+}
+
 std::optional<std::string> ReadFileTail(const std::string& path, unsigned long long offset) {
     // The running image is open for execution: share everything.
     UniqueFile f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

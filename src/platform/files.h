@@ -13,6 +13,12 @@ bool DirectoryExists(const std::string& path);
 std::optional<std::string> ReadWholeFile(const std::string& path);
 // Writes the bytes to a new file that replaces any existing one.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// Writes the bytes to a file that this call creates: whatever bore the name
+// before (a file, read-only or not, or a link, never what it points to) is
+// removed first, and the file is then created exclusively and unshared, so
+// that nothing prepared under the name by someone else is ever reused.
+// False when the name cannot be freed or the file not created and written.
+bool WriteFreshFile(const std::string& path, const std::string& bytes);
 // 8-bit text in the system code page as UTF-16LE bytes, without a
 // byte-order mark.
 std::string Utf16LeFromSystemCodePage(const std::string& text);

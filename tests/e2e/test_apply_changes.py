@@ -4,6 +4,7 @@ Windows Installer silently; the files, the installer log, the outcome in the
 result variable and the exit code show what happened. Failing and
 restart-requesting databases are made with the kit's SQL edits."""
 
+import shutil
 import uuid
 
 import pytest
@@ -194,3 +195,39 @@ def test_transform_instance_installs_a_second_instance_under_new_codes(tmp_path,
         assert (first / "payload.txt").read_bytes() == b"installed\r\n"
     finally:
         wine.run([wine.wine, "msiexec", "/x", v["PRODUCTCODE"], "/qn"], 180)
+
+
+def test_a_link_planted_under_the_hand_over_files_name_is_never_written_through(tmp_path, make_setup, run_setup,
+                                                                                wine, product):
+    # The name is fixed and lies in the shared temporary folder: the link
+    # goes itself and the run writes a file of its own.
+    handover = wine.temp_dir / product
+    victim = tmp_path / "victim.txt"
+    victim.write_bytes(b"not the setup's")
+    handover.symlink_to(victim)
+    exe = make_setup(apply_project(), files(product))
+    try:
+        run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+    finally:
+        if handover.is_symlink():
+            handover.unlink()
+    assert run.trace.variables["RES"] == "COMPLETE", str(run.trace)
+    assert victim.read_bytes() == b"not the setup's"
+    assert (tmp_path / "target" / "payload.txt").exists()
+    assert not handover.exists(), "the run's own file is gone again"
+
+
+def test_a_hand_over_name_that_cannot_be_freed_stops_before_the_installer(tmp_path, make_setup, run_setup, wine,
+                                                                          product):
+    handover = wine.temp_dir / product
+    (handover / "inside").mkdir(parents=True)
+    exe = make_setup(apply_project(), files(product))
+    try:
+        run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+        assert (handover / "inside").is_dir(), "what someone else made stays"
+    finally:
+        shutil.rmtree(handover, ignore_errors=True)
+    errors = run.trace.starting("runtime error")
+    assert len(errors) == 1 and "Cannot create the property hand-over file" in errors[0], str(run.trace)
+    assert not (tmp_path / "target" / "payload.txt").exists()
+    assert installed_value(wine, product, "Activation") is None
