@@ -14,6 +14,7 @@
 #include "engine/script_engine.h"
 #include "media/archive_files.h"
 #include "platform/files.h"
+#include "platform/folder_security.h"
 #include "platform/module_image.h"
 #include "platform/system_facts.h"
 #include "wizard/language_win.h"
@@ -99,7 +100,7 @@ void Prepare(Startup& st, std::unique_ptr<SetupScript>& script) {
     script = LoadSetupScript(v.exePath);
     if (!script) throw StartupStop{"For internal use only"};
 
-    st.workspace = CreateWorkspace(v.tempFolder);
+    st.workspace = CreateWorkspace(v.tempFolder, RunsElevated());
     v.workspace = st.workspace;
 
     std::string base = v.setupFolder + v.setupName;

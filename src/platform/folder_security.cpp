@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/system_facts.h"
 
 namespace qv::win {
 
@@ -101,6 +102,15 @@ std::string RunningUserSid() {
     return SidText(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid);
 }
 
+bool CreateFolderWith(const std::string& path, const std::string& sddl) {
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &raw, nullptr))
+        return false;
+    LocalMemory descriptor(raw);
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, raw, FALSE};
+    return ::CreateDirectoryA(path.c_str(), &attributes) != 0;
+}
+
 // The full long form, so that a short (8.3) spelling of the same path
 // compares equal.
 std::string LongFullPath(const std::string& path) {
@@ -139,6 +149,17 @@ bool Empty(const std::string& folder) {
 }
 
 }  // namespace
+
+bool RunsElevated() { return IsAdministrator() || RunningUserSid() == "S-1-5-18"; }
+
+bool CreatePrivateFolder(const std::string& path) {
+    std::string user = RunningUserSid();
+    if (user.empty()) return false;
+    // Protected, so nothing of the shared parent's rights reaches it; the
+    // owner stays the creator's default, which the system sets without
+    // further privileges.
+    return CreateFolderWith(path, "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + user + ")");
+}
 
 bool RestrictToAdministrators(const std::string& folder) {
     AdministratorsOnly descriptor;

@@ -14,6 +14,18 @@ namespace qv::win {
 // system refuses.
 bool RestrictToAdministrators(const std::string& folder);
 
+// Whether the process runs with rights that files other users prepared must
+// not reach: as an administrator (an elevated one where the system splits
+// an administrator's rights) or as the system account.
+bool RunsElevated();
+
+// Creates a folder that did not exist before, with a protected access list
+// that lets in only the system, the administrators and the running user
+// (full control each, inherited by its files and subfolders); everyone else
+// gets no access at all, not even to read. False when the name exists or
+// the folder cannot be made.
+bool CreatePrivateFolder(const std::string& path);
+
 // The folder's owner and access list as the system reports them; nothing
 // when they cannot be read.
 std::optional<FolderSecurity> ReadFolderSecurity(const std::string& folder);
