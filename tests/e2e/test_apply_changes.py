@@ -197,24 +197,25 @@ def test_transform_instance_installs_a_second_instance_under_new_codes(tmp_path,
         wine.run([wine.wine, "msiexec", "/x", v["PRODUCTCODE"], "/qn"], 180)
 
 
-def test_a_link_planted_under_the_hand_over_files_name_is_never_written_through(tmp_path, make_setup, run_setup,
-                                                                                wine, product):
-    # The name is fixed and lies in the shared temporary folder: the link
-    # goes itself and the run writes a file of its own.
+def test_a_file_planted_under_the_hand_over_files_name_is_replaced_not_reused(tmp_path, make_setup, run_setup, wine,
+                                                                               product):
+    # The name is fixed and lies in the shared temporary folder: whoever made
+    # a file there first and keeps it open would read (and could change)
+    # the properties if the run wrote into that file. The run's own file is
+    # a new one. (A link planted there cannot be shown here: this system's
+    # calls act on what a link points to, never on the link itself.)
     handover = wine.temp_dir / product
-    victim = tmp_path / "victim.txt"
-    victim.write_bytes(b"not the setup's")
-    handover.symlink_to(victim)
+    planted = b"PROPERTY\r\nplanted\r\n$ex\r\n"
+    handover.write_bytes(planted)
     exe = make_setup(apply_project(), files(product))
-    try:
-        run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
-    finally:
-        if handover.is_symlink():
-            handover.unlink()
-    assert run.trace.variables["RES"] == "COMPLETE", str(run.trace)
-    assert victim.read_bytes() == b"not the setup's"
+    with open(handover, "rb") as kept_open:
+        try:
+            run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+        finally:
+            handover.unlink(missing_ok=True)
+        assert kept_open.read() == planted, "the run wrote into the planted file"
+    assert run.trace.variables.get("RES") == "COMPLETE", f"{run.output}\n{run.trace}"
     assert (tmp_path / "target" / "payload.txt").exists()
-    assert not handover.exists(), "the run's own file is gone again"
 
 
 def test_a_hand_over_name_that_cannot_be_freed_stops_before_the_installer(tmp_path, make_setup, run_setup, wine,
