@@ -215,3 +215,33 @@ def test_a_link_planted_in_a_machine_cache_is_never_followed(tmp_path, machine_c
         assert wine.reg_value(key, "UninstallString") is None
     else:
         assert run.trace.starting("runtime error") == [], str(run.trace)
+
+
+def test_a_newer_build_takes_away_the_cache_of_the_build_it_replaces(tmp_path, make_setup, run_setup, wine, product):
+    """Two builds of one product, each with its own revision code: the
+    second install registers its own cache and removes the first's."""
+    product_files = files(product)
+    builds = []
+    for name in ("older", "newer"):
+        p = apply_project()
+        p["product"]["revisionCode"] = "{" + str(uuid.uuid4()).upper() + "}"
+        p["product"]["title"] = "Apply Test Builds " + product
+        builds.append(make_setup(p, product_files, out=name))
+    key = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Apply Test Builds " + product
+    ident = "HKLM\\SOFTWARE\\Zembrot\\Quorvex\\Ident.Cache\\" + product
+    caches = []
+    try:
+        for exe in builds:
+            run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+            assert run.trace.variables["RES"] == "COMPLETE", str(run.trace)
+            caches.append(cache_folder(wine, run.trace))
+        older, newer = caches
+        assert older != newer
+        assert not older.exists(), "the older build's cache went with its registration"
+        assert (newer / "Setup.exe").read_bytes() == builds[1].read_bytes()
+        assert default_value(wine, ident) == wine.to_windows(newer) + "\\"
+    finally:
+        wine.run([wine.wine, "reg", "delete", key, "/f", wine.env["QV_REGVIEW"]], 60)
+        wine.run([wine.wine, "reg", "delete", ident, "/f", wine.env["QV_REGVIEW"]], 60)
+        for cache in caches:
+            shutil.rmtree(cache, ignore_errors=True)
