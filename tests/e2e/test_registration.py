@@ -245,3 +245,28 @@ def test_a_newer_build_takes_away_the_cache_of_the_build_it_replaces(tmp_path, m
         wine.run([wine.wine, "reg", "delete", ident, "/f", wine.env["QV_REGVIEW"]], 60)
         for cache in caches:
             shutil.rmtree(cache, ignore_errors=True)
+
+
+def test_a_machine_cache_below_a_parent_folder_that_is_a_link_is_refused(tmp_path, machine_cache, run_setup, wine,
+                                                                         product):
+    # Whoever made the link could later put another folder in its place,
+    # with another setup in it for the uninstall entry to start elevated.
+    exe, cache = machine_cache(product)
+    parent = cache.parent
+    parent.mkdir(parents=True, exist_ok=True)
+    users_own = tmp_path / "users-own"
+    users_own.mkdir()
+    kept = parent.with_name(parent.name + ".kept")
+    parent.rename(kept)
+    try:
+        parent.symlink_to(users_own, target_is_directory=True)
+        run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+    finally:
+        if parent.is_symlink():
+            parent.unlink()
+        kept.rename(parent)
+    errors = run.trace.starting("runtime error")
+    assert len(errors) == 1 and "its parent folder is a link" in errors[0], str(run.trace)
+    assert list(users_own.iterdir()) == []
+    key = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + run.trace.variables["TITLE"]
+    assert wine.reg_value(key, "UninstallString") is None
