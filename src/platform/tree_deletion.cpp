@@ -150,8 +150,11 @@ void RemoveEntry(HANDLE folder, const FolderEntry& entry, bool withSubfolders) {
     UniqueFile child = OpenChild(*nt, folder, entry.name, access, options);
     HandleFacts facts;
     if (!child || !ReadFacts(*nt, child.get(), facts)) return;
-    // Swapped since it was listed: neither entered nor removed.
-    if (facts.id != entry.id || IsFolder(facts.attributes) != IsFolder(entry.attributes)) return;
+    // Swapped since it was listed: neither entered nor removed. A file
+    // system that keeps no ids reports 0 for every object; there only the
+    // kind and the link check below can tell.
+    bool sameId = facts.id == entry.id || facts.id == 0 || entry.id == 0;
+    if (!sameId || IsFolder(facts.attributes) != IsFolder(entry.attributes)) return;
     // A link is removed only where the system opened the link itself; one
     // that opens what it points to is passed over.
     if (IsLink(facts.attributes) != IsLink(entry.attributes)) return;

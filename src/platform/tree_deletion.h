@@ -18,7 +18,7 @@ namespace qv::win {
 struct FolderEntry {
     std::wstring name;
     DWORD attributes = 0;
-    LONGLONG id = 0;  // the file system's id of the object listed
+    LONGLONG id = 0;  // the file system's id of the object listed; 0 where it keeps none
 };
 
 // The folder, opened for listing and for deleting its children; empty when
