@@ -102,7 +102,12 @@ void EmptyByName(const std::string& folder, bool withSubfolders) {
 UniqueFile OpenFolderToEmpty(const std::string& path) {
     const NativeFileCalls* nt = NativeFiles();
     if (!nt) return UniqueFile();
-    UniqueFile folder(::CreateFileW(AnsiToWide(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+    std::wstring name = AnsiToWide(path);
+    // Asked of the name too: a system that opens what a link points to
+    // still reports the link in the name's attributes.
+    DWORD named = ::GetFileAttributesW(name.c_str());
+    if (named == INVALID_FILE_ATTRIBUTES || !IsFolder(named) || IsLink(named)) return UniqueFile();
+    UniqueFile folder(::CreateFileW(name.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                     kShareAll, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     HandleFacts facts;
