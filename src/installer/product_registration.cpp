@@ -114,10 +114,13 @@ void EmptyCache(RunContext& cx, const CacheNames& n) {
 
 // Another build of the product (another revision code) installed before
 // this one leaves its cache behind once the entry names this build's: it
-// goes as a removal would take it, unless the running setup lies in it.
+// goes as a removal would take it, unless the running setup lies in it or
+// it is a link, which would lead the removal elsewhere.
 void RemoveReplacedCache(RunContext& cx, const CacheNames& n, const std::string& registered, bool allUsers) {
     std::optional<std::string> old = ReplacedCacheFolder(registered, cx.host.ApplicationDataRoot(allUsers), n.folder);
     if (!old || PathIsInsideFolder(FullPath(cx.startup.exePath), FullPath(*old))) return;
+    DWORD attributes = ::GetFileAttributesA(qv::WithoutTrailingBackslash(*old).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
     RemoveCacheFolder(*old, n.exe);
 }
 

@@ -270,3 +270,28 @@ def test_a_machine_cache_below_a_parent_folder_that_is_a_link_is_refused(tmp_pat
     assert list(users_own.iterdir()) == []
     key = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + run.trace.variables["TITLE"]
     assert wine.reg_value(key, "UninstallString") is None
+
+
+def test_a_replaced_entry_that_names_a_link_takes_nothing_away(tmp_path, machine_cache, run_setup, wine, product):
+    # The entry named a revision folder of the root that is a link to
+    # someone else's folder: neither the link is followed nor its target
+    # moved.
+    exe, cache = machine_cache(product)
+    link = cache.parent / ("{" + str(uuid.uuid4()).upper() + "}")
+    victim = tmp_path / "victim"
+    victim.mkdir()
+    (victim / "keep.txt").write_bytes(b"not the old cache")
+    link.symlink_to(victim, target_is_directory=True)
+    ident = "HKLM\\SOFTWARE\\Zembrot\\Quorvex\\Ident.Cache\\" + product
+    try:
+        forged = wine.to_windows(cache.parent) + "\\" + link.name + "\\"
+        code, out = wine.run([wine.wine, "reg", "add", ident, "/ve", "/d", forged, "/f", wine.env["QV_REGVIEW"]], 60)
+        assert code == 0 and default_value(wine, ident) == forged, out
+        run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+        assert run.trace.variables["RES"] == "COMPLETE", str(run.trace)
+        assert (victim / "keep.txt").read_bytes() == b"not the old cache"
+        assert link.is_symlink()
+        assert default_value(wine, ident) == wine.to_windows(cache) + "\\"
+    finally:
+        link.unlink(missing_ok=True)
+        wine.run([wine.wine, "reg", "delete", ident, "/f", wine.env["QV_REGVIEW"]], 60)
