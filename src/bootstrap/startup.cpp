@@ -15,6 +15,7 @@
 #include "engine/script_engine.h"
 #include "media/archive_files.h"
 #include "platform/files.h"
+#include "platform/folder_security.h"
 #include "platform/module_image.h"
 #include "platform/system_facts.h"
 #include "wizard/language_win.h"
@@ -70,25 +71,15 @@ void RestrictToFirstProcessor() {
     if (set) set(::GetCurrentProcess(), 1);
 }
 
-// A message file may follow the archive library's image. Its headers are
-// read from the file, so no code of the library runs for this.
-void AttachMessageFile(const std::string& setupFolder, const std::string& tempFolder) {
-    std::string library = setupFolder + "zor.dll";
-    auto size = FileSize(library);
-    if (!size) return;
-    std::string headers;
-    {
-        auto bytes = ReadWholeFile(library);
-        if (!bytes) return;
-        headers = std::move(*bytes);
-    }
-    std::uint32_t image = ImageSizeFromHeaders(reinterpret_cast<const unsigned char*>(headers.data()), headers.size());
-    if (image == 0 || *size <= image) return;
-    std::string localized = tempFolder + "lang.loc";
-    if (CopyFileTail(library, image, localized)) {
-        if (auto content = ReadWholeFile(localized)) LoadMessageText(*content);
-    }
-    ::DeleteFileA(localized.c_str());
+// A message file may follow the archive library's image. It is read from
+// the library's file straight into memory, so no code of the library runs
+// for this and no file in the shared temporary folder is involved.
+void AttachMessageFile(const std::string& setupFolder) {
+    auto bytes = ReadWholeFile(setupFolder + "zor.dll");
+    if (!bytes) return;
+    std::uint32_t image = ImageSizeFromHeaders(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
+    if (image == 0 || bytes->size() <= image) return;
+    LoadMessageText(bytes->substr(image));
 }
 
 bool CommonControlsTooOld() {
@@ -97,18 +88,15 @@ bool CommonControlsTooOld() {
     return major == 4 && minor < 72;
 }
 
-// The package behind the image, through "zor.tmp" in the temporary folder;
-// nothing when the file ends with its image.
-std::unique_ptr<SetupScript> LoadSetupScript(const std::string& exePath, const std::string& tempFolder) {
+// The package behind the image, read from the executable's file straight
+// into memory; nothing when the file ends with its image.
+std::unique_ptr<SetupScript> LoadSetupScript(const std::string& exePath) {
     auto size = FileSize(exePath);
     if (!size) throw std::runtime_error("Cannot open file \"" + exePath + "\"");
     std::uint32_t image = ImageSize(::GetModuleHandleA(nullptr));
     if (*size <= image) return nullptr;
-    std::string copy = tempFolder + "zor.tmp";
-    if (!CopyFileTail(exePath, image, copy)) throw std::runtime_error("Cannot create file \"" + copy + "\"");
-    auto text = ReadWholeFile(copy);
-    ::DeleteFileA(copy.c_str());
-    if (!text) throw std::runtime_error("Cannot read file \"" + copy + "\"");
+    auto text = ReadFileTail(exePath, image);
+    if (!text) throw std::runtime_error("Cannot read file \"" + exePath + "\"");
     return std::make_unique<SetupScript>(ParsePackage(*text));
 }
 
@@ -120,10 +108,10 @@ void CopyDatabase(const std::string& from, const std::string& to) {
 
 void Prepare(Startup& st, std::unique_ptr<SetupScript>& script) {
     StartupValues& v = st.values;
-    script = LoadSetupScript(v.exePath, v.tempFolder);
+    script = LoadSetupScript(v.exePath);
     if (!script) throw StartupStop{"For internal use only"};
 
-    st.workspace = CreateWorkspace(v.tempFolder);
+    st.workspace = CreateWorkspace(v.tempFolder, RunsElevated());
     v.workspace = st.workspace;
 
     std::string base = v.setupFolder + v.setupName;
@@ -170,7 +158,7 @@ int RunSetup() {
     v.setupName = SetupNameOf(v.exePath);
     v.tempFolder = TempFolder();
     ForceDirectories(v.tempFolder);
-    AttachMessageFile(v.setupFolder, v.tempFolder);
+    AttachMessageFile(v.setupFolder);
     v.commandLine = ParseCommandLine(::GetCommandLineA());
     if (!v.commandLine.tracePath.empty()) st.trace.Open(v.commandLine.tracePath);
 

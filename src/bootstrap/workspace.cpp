@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/folder_security.h"
 
 namespace qv::win {
 
@@ -14,11 +15,11 @@ constexpr int kMaxWorkspaceNumber = 100000;
 
 }  // namespace
 
-std::string CreateWorkspace(const std::string& tempFolder) {
+std::string CreateWorkspace(const std::string& tempFolder, bool privateWorkspace) {
     for (int n = 1; n <= kMaxWorkspaceNumber; ++n) {
         std::string path = tempFolder + "zor" + std::to_string(n);
         if (DirectoryExists(path)) continue;
-        if (CreateNewDirectory(path)) return path + "\\";
+        if (privateWorkspace ? CreatePrivateFolder(path) : CreateNewDirectory(path)) return path + "\\";
     }
     throw std::runtime_error("Cannot create a working folder in " + tempFolder);
 }

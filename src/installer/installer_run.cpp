@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "common/errors.h"
 #include "common/text.h"
 #include "installer/derived_folders.h"
 #include "installer/handover_file.h"
@@ -31,10 +32,16 @@ struct InstallerRunState {
     InstallerRunResult result;
 };
 
-// The hand-over file exists only while the installer may read it.
+// The hand-over file exists only while the installer may read it. Its name
+// is fixed and lies in the shared temporary folder, where anyone may have
+// prepared a file or link of that name to read or change the properties:
+// the file is always one this run created, or the run stops.
 class HandoverFile {
 public:
-    HandoverFile(std::string path, const std::string& text) : path_(std::move(path)) { WriteWholeFile(path_, text); }
+    HandoverFile(std::string path, const std::string& text) : path_(std::move(path)) {
+        if (!WriteFreshFile(path_, text))
+            throw ScriptError("Cannot create the property hand-over file \"" + path_ + "\"");
+    }
     ~HandoverFile() { ::DeleteFileA(path_.c_str()); }
     HandoverFile(const HandoverFile&) = delete;
     HandoverFile& operator=(const HandoverFile&) = delete;

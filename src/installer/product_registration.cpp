@@ -87,27 +87,44 @@ void FillCache(RunContext& cx, const CacheNames& n, bool allUsers) {
     }
 }
 
+// Deletes the cache folder; when it still exists (the running setup is
+// usually the cached copy) it moves aside and goes at the next restart.
+// `exe` is the file name of the setup cached there.
+void RemoveCacheFolder(const std::string& c, const std::string& exe) {
+    DeleteTree(c);
+    RemoveFolder(c);
+    if (!DirectoryExists(c)) return;
+    int number = 0;
+    while (DirectoryExists(RetiredCacheFolder(c, number))) ++number;
+    std::string retired = RetiredCacheFolder(c, number);
+    if (!::MoveFileA(qv::WithoutTrailingBackslash(c).c_str(), qv::WithoutTrailingBackslash(retired).c_str())) return;
+    DeleteOnRestart(retired + exe);
+    DeleteOnRestart(retired + "zor.dll");
+    DeleteOnRestart(qv::WithoutTrailingBackslash(retired));
+}
+
 void EmptyCache(RunContext& cx, const CacheNames& n) {
     const std::string& c = n.folder;
     if (cx.script.mediaMode == 2) {
         ClearAttributes(c + cx.productCode);
         ::DeleteFileA((c + cx.productCode).c_str());
     }
-    DeleteTree(c);
-    RemoveFolder(c);
-    if (!DirectoryExists(c)) return;
-    // The running setup is usually the cached copy: its folder moves aside
-    // and goes at the next restart.
-    int number = 0;
-    while (DirectoryExists(RetiredCacheFolder(c, number))) ++number;
-    std::string retired = RetiredCacheFolder(c, number);
-    if (!::MoveFileA(qv::WithoutTrailingBackslash(c).c_str(), qv::WithoutTrailingBackslash(retired).c_str())) return;
-    DeleteOnRestart(retired + n.exe);
-    DeleteOnRestart(retired + "zor.dll");
-    DeleteOnRestart(qv::WithoutTrailingBackslash(retired));
+    RemoveCacheFolder(c, n.exe);
 }
 
-void Register(RunContext& cx, const CacheNames& n, HKEY root) {
+// Another build of the product (another revision code) installed before
+// this one leaves its cache behind once the entry names this build's: it
+// goes as a removal would take it, unless the running setup lies in it or
+// it is a link, which would lead the removal elsewhere.
+void RemoveReplacedCache(RunContext& cx, const CacheNames& n, const std::string& registered, bool allUsers) {
+    std::optional<std::string> old = ReplacedCacheFolder(registered, cx.host.ApplicationDataRoot(allUsers), n.folder);
+    if (!old || PathIsInsideFolder(FullPath(cx.startup.exePath), FullPath(*old))) return;
+    DWORD attributes = ::GetFileAttributesA(qv::WithoutTrailingBackslash(*old).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
+    RemoveCacheFolder(*old, n.exe);
+}
+
+void Register(RunContext& cx, const CacheNames& n, HKEY root, bool allUsers) {
     std::string title = Variable(cx, "TITLE");
     std::string key = UninstallKey(title);
     for (const auto& [name, data] : UninstallEntryValues(n.folder + n.exe, title, cx.script))
@@ -117,7 +134,9 @@ void Register(RunContext& cx, const CacheNames& n, HKEY root) {
         WriteRegistryString(root, key, name, data);
     WriteRegistryNumber(root, key, "EstimatedSize",
                         EstimatedSizeKb(RequiredSpace(cx.components, cx.componentSizes, 0)));
+    std::string registered = ReadRegistryString(root, IdentCacheKey(cx.productCode), "").value_or(std::string());
     WriteRegistryString(root, IdentCacheKey(cx.productCode), "", n.folder);
+    RemoveReplacedCache(cx, n, registered, allUsers);
     cx.host.WriteTextFile(n.folder + "instance.dat", InstanceText(cx.productCode, cx.revisionCode, title));
 }
 
@@ -150,7 +169,7 @@ void CacheAndRegisterProduct(RunContext& cx, bool install, bool remove) {
     if (install) FillCache(cx, n, allUsers);
     if (remove) EmptyCache(cx, n);
 
-    if (install) Register(cx, n, allUsers || !cx.host.IsNtFamily() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER);
+    if (install) Register(cx, n, allUsers || !cx.host.IsNtFamily() ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, allUsers);
     else Unregister(cx);
 }
 

@@ -1,5 +1,9 @@
 #include "installer/product_registration_values.h"
 
+#include <cctype>
+
+#include "common/text.h"
+
 namespace qv {
 
 std::string UninstallKey(const std::string& title) {
@@ -58,6 +62,29 @@ std::string ParameterLogText(const std::vector<std::string>& parameterLog) {
     std::string out;
     for (const auto& line : parameterLog) out += line + "\r\n";
     return out;
+}
+
+namespace {
+
+bool IsGuidText(std::string_view text) {
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+    for (std::size_t i = 1; i < 37; ++i) {
+        bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ReplacedCacheFolder(const std::string& registered, const std::string& root,
+                                               const std::string& current) {
+    if (root.empty() || root.back() != '\\' || registered.size() != root.size() + 39) return std::nullopt;
+    if (Upper8Bit(registered.substr(0, root.size())) != Upper8Bit(root) || registered.back() != '\\')
+        return std::nullopt;
+    if (!IsGuidText(std::string_view(registered).substr(root.size(), 38))) return std::nullopt;
+    if (Upper8Bit(registered) == Upper8Bit(current)) return std::nullopt;
+    return registered;
 }
 
 std::string RetiredCacheFolder(const std::string& cacheFolder, int n) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,17 @@ std::string InstanceText(const std::string& productCode, const std::string& revi
 
 // The parameter log as a file, one entry per line.
 std::string ParameterLogText(const std::vector<std::string>& parameterLog);
+
+// The cache folder of another build of the product that the Ident.Cache
+// entry named (`registered`) before this registration replaces it: the
+// folder goes as a removal would take it. The entry lies in the registry
+// where its user may have changed it, so only a folder of the form
+// `root` (the application-data root, trailing backslash) + a revision code
+// in GUID form ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}") + "\" counts, and
+// never this build's own folder `current`; nothing otherwise. Letter case
+// does not matter.
+std::optional<std::string> ReplacedCacheFolder(const std::string& registered, const std::string& root,
+                                               const std::string& current);
 
 // The folder beside the cache folder's parent that a cache still in use is
 // renamed to: the parent + "~" + N + "\".

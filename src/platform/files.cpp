@@ -45,23 +45,54 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
                              done == bytes.size());
 }
 
-bool CopyFileTail(const std::string& source, unsigned long long offset, const std::string& target) {
+namespace {
+
+// A link goes itself; its target's attributes are left alone.
+void RemoveName(const std::string& path) {
+    DWORD a = Attributes(path);
+    if (a == INVALID_FILE_ATTRIBUTES) return;
+    bool link = a & FILE_ATTRIBUTE_REPARSE_POINT;
+    if (a & FILE_ATTRIBUTE_DIRECTORY) {
+        if (link) ::RemoveDirectoryA(path.c_str());
+        return;
+    }
+    if (!link) ClearAttributes(path);
+    ::DeleteFileA(path.c_str());
+}
+
+}  // namespace
+
+bool WriteFreshFile(const std::string& path, const std::string& bytes) {
+    RemoveName(path);
+    UniqueFile f(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return false;
+    DWORD done = 0;
+    if (bytes.empty() ||
+        (::WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &done, nullptr) && done == bytes.size()))
+        return true;
+    f.reset();
+    ::DeleteFileA(path.c_str());
+    return false;
+}
+
+std::optional<std::string> ReadFileTail(const std::string& path, unsigned long long offset) {
     // The running image is open for execution: share everything.
-    UniqueFile in(::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!in) return false;
+    UniqueFile f(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return std::nullopt;
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(f.get(), &size) || (unsigned long long)size.QuadPart < offset ||
+        (unsigned long long)size.QuadPart - offset > 0x40000000)
+        return std::nullopt;
     LARGE_INTEGER at;
     at.QuadPart = LONGLONG(offset);
-    if (!::SetFilePointerEx(in.get(), at, nullptr, FILE_BEGIN)) return false;
-    UniqueFile out(::CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out) return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        DWORD got = 0, put = 0;
-        if (!::ReadFile(in.get(), buffer, sizeof buffer, &got, nullptr)) return false;
-        if (got == 0) return true;
-        if (!::WriteFile(out.get(), buffer, got, &put, nullptr) || put != got) return false;
-    }
+    if (!::SetFilePointerEx(f.get(), at, nullptr, FILE_BEGIN)) return std::nullopt;
+    std::string bytes(std::size_t(size.QuadPart - LONGLONG(offset)), '\0');
+    DWORD done = 0;
+    if (!bytes.empty() && (!::ReadFile(f.get(), bytes.data(), DWORD(bytes.size()), &done, nullptr) ||
+                           done != bytes.size()))
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<unsigned long long> FileSize(const std::string& path) {
@@ -84,48 +115,6 @@ bool ForceDirectories(const std::string& path) {
 }
 
 bool CreateNewDirectory(const std::string& path) { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
-
-void DeleteTree(const std::string& folder) {
-    if (folder.empty()) return;  // never the current drive's root or folder
-    std::string base = WithTrailingBackslash(folder);
-    WIN32_FIND_DATAA data;
-    UniqueFind find(::FindFirstFileA((base + "*").c_str(), &data));
-    if (!find) return;
-    do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        std::string path = base + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            // A link or junction goes itself, never what it points to: one
-            // planted in a folder users can write to would otherwise lead
-            // an administrator's run to delete files anywhere.
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ::RemoveDirectoryA(path.c_str());
-            else ::DeleteFileA(path.c_str());
-        } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ClearAttributes(path);
-            DeleteTree(path);
-            ::RemoveDirectoryA(path.c_str());
-        } else {
-            ClearAttributes(path);
-            ::DeleteFileA(path.c_str());
-        }
-    } while (::FindNextFileA(find.get(), &data));
-}
-
-void DeleteTree(const std::string& folder, bool withSubfolders) {
-    if (folder.empty()) return;
-    if (withSubfolders) return DeleteTree(folder);
-    std::string base = WithTrailingBackslash(folder);
-    WIN32_FIND_DATAA data;
-    UniqueFind find(::FindFirstFileA((base + "*").c_str(), &data));
-    if (!find) return;
-    do {
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        std::string path = base + data.cFileName;
-        ClearAttributes(path);
-        ::DeleteFileA(path.c_str());
-    } while (::FindNextFileA(find.get(), &data));
-}
 
 std::string Utf16LeFromSystemCodePage(const std::string& text) {
     std::wstring wide = AnsiToWide(text);

@@ -13,11 +13,18 @@ bool DirectoryExists(const std::string& path);
 std::optional<std::string> ReadWholeFile(const std::string& path);
 // Writes the bytes to a new file that replaces any existing one.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// Writes the bytes to a file that this call creates: whatever bore the name
+// before (a file, read-only or not, or a link, never what it points to) is
+// removed first, and the file is then created exclusively and unshared, so
+// that nothing prepared under the name by someone else is ever reused.
+// False when the name cannot be freed or the file not created and written.
+bool WriteFreshFile(const std::string& path, const std::string& bytes);
 // 8-bit text in the system code page as UTF-16LE bytes, without a
 // byte-order mark.
 std::string Utf16LeFromSystemCodePage(const std::string& text);
-// Copies bytes [offset, end of file) of one file into a new file.
-bool CopyFileTail(const std::string& source, unsigned long long offset, const std::string& target);
+// Bytes [offset, end of file) of a file; nothing when it cannot be read or
+// is shorter than the offset.
+std::optional<std::string> ReadFileTail(const std::string& path, unsigned long long offset);
 std::optional<unsigned long long> FileSize(const std::string& path);
 bool ClearAttributes(const std::string& path);
 // Creates the folder with all missing parents.
@@ -27,7 +34,8 @@ bool ForceDirectories(const std::string& path);
 bool CreateNewDirectory(const std::string& path);
 // Removes the folder's files (attributes cleared first) and sub-folders,
 // recursively; the folder itself stays. A link or junction inside is
-// removed itself; what it points to is never entered.
+// removed itself; what it points to is never entered, and a folder that is
+// itself a link is not emptied. Works by handle (tree_deletion.h).
 void DeleteTree(const std::string& folder);
 // Without subfolders: only the folder's own files go (attributes cleared).
 void DeleteTree(const std::string& folder, bool withSubfolders);

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/system_facts.h"
 
 namespace qv::win {
 
@@ -26,38 +27,6 @@ struct LocalFreer {
     void operator()(void* p) const { ::LocalFree(p); }
 };
 using LocalMemory = std::unique_ptr<void, LocalFreer>;
-
-// The closed descriptor and its parts; the parts are null when the system
-// cannot build it.
-struct AdministratorsOnly {
-    AdministratorsOnly() {
-        PSECURITY_DESCRIPTOR raw = nullptr;
-        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(kAdministratorsOnly, SDDL_REVISION_1, &raw,
-                                                                    nullptr))
-            return;
-        memory.reset(raw);
-        BOOL present = FALSE, defaulted = FALSE;
-        PACL list = nullptr;
-        PSID who = nullptr;
-        if (!::GetSecurityDescriptorDacl(raw, &present, &list, &defaulted) || !present || !list) return;
-        if (!::GetSecurityDescriptorOwner(raw, &who, &defaulted) || !who) return;
-        dacl = list;
-        owner = who;
-    }
-    LocalMemory memory;
-    PACL dacl = nullptr;
-    PSID owner = nullptr;
-};
-
-// A new folder that is closed from its first moment: one made first and
-// closed afterwards would, for that moment, take the shared parent's rights
-// that let every user add files.
-bool CreateClosedFolder(const std::string& path) {
-    AdministratorsOnly descriptor;
-    if (!descriptor.dacl) return false;
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.memory.get(), FALSE};
-    return ::CreateDirectoryA(path.c_str(), &attributes) != 0;
-}
 
 std::string SidText(PSID sid) {
     char* text = nullptr;
@@ -101,6 +70,20 @@ std::string RunningUserSid() {
     return SidText(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid);
 }
 
+bool CreateFolderWith(const std::string& path, const std::string& sddl) {
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &raw, nullptr))
+        return false;
+    LocalMemory descriptor(raw);
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, raw, FALSE};
+    return ::CreateDirectoryA(path.c_str(), &attributes) != 0;
+}
+
+// A new folder that is closed from its first moment: one made first and
+// closed afterwards would, for that moment, take the shared parent's rights
+// that let every user add files.
+bool CreateClosedFolder(const std::string& path) { return CreateFolderWith(path, kAdministratorsOnly); }
+
 // The full long form, so that a short (8.3) spelling of the same path
 // compares equal.
 std::string LongFullPath(const std::string& path) {
@@ -114,23 +97,8 @@ std::string LongFullPath(const std::string& path) {
 
 DWORD Attributes(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
 
-bool IsEmpty(const std::string& folder) {
-    WIN32_FIND_DATAA data;
-    UniqueFind find(::FindFirstFileA((folder + "\\*").c_str(), &data));
-    if (!find) return false;
-    do {
-        std::string name = data.cFileName;
-        if (name != "." && name != "..") return false;
-    } while (::FindNextFileA(find.get(), &data));
-    return true;
-}
-
-// The tree deletion never enters a link, so a junction planted inside the
-// cache cannot lead an administrator's run to delete what it points to.
-bool Empty(const std::string& folder) {
-    DeleteTree(folder);
-    return IsEmpty(folder);
-}
+// Far more than the folders that removals of caches in use leave beside it.
+constexpr int kMaxAsideNumber = 1000;
 
 // The folder is named without its trailing backslash, which would run into
 // the colon before the reason.
@@ -138,16 +106,51 @@ bool Empty(const std::string& folder) {
     throw ScriptError("Unable to secure the product cache folder " + folder + ": " + reason);
 }
 
+// The folder that holds the cache: one that its owner's rights let move
+// the cache aside and put another in its place must be the system's or the
+// administrators'. A missing one is made closed from its first moment.
+void SecureCacheParent(const std::string& cache) {
+    std::string parent = FolderOfPath(cache);
+    while (!parent.empty() && parent.back() == '\\') parent.pop_back();
+    if (parent.empty()) Refuse(cache, "it has no parent folder");
+    if (!DirectoryExists(parent)) {
+        ForceDirectories(FolderOfPath(parent));
+        if (!CreateClosedFolder(parent) && !DirectoryExists(parent)) Refuse(cache, "its parent cannot be created");
+    }
+    if (Attributes(parent) & FILE_ATTRIBUTE_REPARSE_POINT) Refuse(cache, "its parent folder is a link");
+    std::optional<FolderSecurity> security = ReadFolderSecurity(parent);
+    if (!security || !OwnerIsTrusted(security->owner, RunningUserSid()))
+        Refuse(cache, "its parent folder belongs to another user");
+}
+
+// A loose folder is renamed to a free name beside it, which no one can
+// have prepared (the rename does not replace), and then deleted by the tree
+// deletion, which never follows a link.
+void MoveAside(const std::string& path) {
+    std::string parent = FolderOfPath(path);
+    for (int n = 0; n < kMaxAsideNumber; ++n) {
+        std::string aside = parent + "~" + std::to_string(n);
+        if (::MoveFileExA(path.c_str(), aside.c_str(), 0)) {
+            DeleteTree(aside);
+            RemoveFolder(aside);
+            return;
+        }
+        if (::GetLastError() != ERROR_ALREADY_EXISTS && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    Refuse(path, "users may change it, and it cannot be moved aside");
+}
+
 }  // namespace
 
-bool RestrictToAdministrators(const std::string& folder) {
-    AdministratorsOnly descriptor;
-    if (!descriptor.dacl) return false;
-    std::string path = folder;
-    return ::SetNamedSecurityInfoA(path.data(), SE_FILE_OBJECT,
-                                   OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
-                                       PROTECTED_DACL_SECURITY_INFORMATION,
-                                   descriptor.owner, nullptr, descriptor.dacl, nullptr) == ERROR_SUCCESS;
+bool RunsElevated() { return IsAdministrator() || RunningUserSid() == "S-1-5-18"; }
+
+bool CreatePrivateFolder(const std::string& path) {
+    std::string user = RunningUserSid();
+    if (user.empty()) return false;
+    // Protected, so nothing of the shared parent's rights reaches it; the
+    // owner stays the creator's default, which the system sets without
+    // further privileges.
+    return CreateFolderWith(path, "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + user + ")");
 }
 
 std::optional<FolderSecurity> ReadFolderSecurity(const std::string& folder) {
@@ -181,26 +184,28 @@ void SecureProductCacheFolder(const std::string& folder, const std::string& runn
     while (!path.empty() && path.back() == '\\') path.pop_back();
     bool holdsRunningSetup = PathIsInsideFolder(LongFullPath(runningSetup), LongFullPath(path));
 
+    SecureCacheParent(path);
     DWORD a = Attributes(path);
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT)) {
         if (holdsRunningSetup) Refuse(path, "the running setup lies behind a link in its place");
         if (!((a & FILE_ATTRIBUTE_DIRECTORY) ? ::RemoveDirectoryA(path.c_str()) : ::DeleteFileA(path.c_str())))
             Refuse(path, "a link in its place cannot be removed");
     }
-    if (!DirectoryExists(path)) {
-        ForceDirectories(FolderOfPath(path));
-        // Someone may have made it meanwhile: then it is checked like any
-        // folder found in place.
-        if (!CreateClosedFolder(path) && !DirectoryExists(path)) Refuse(path, "it cannot be created");
-    }
+    // Someone may make it meanwhile: then it is checked like any folder
+    // found in place.
+    if (!DirectoryExists(path) && !CreateClosedFolder(path) && !DirectoryExists(path))
+        Refuse(path, "it cannot be created");
 
-    bool loose = FolderIsLoose(path);
-    if (loose && holdsRunningSetup) Refuse(path, "users may change it, and the running setup is inside it");
-    // Closed first, so that nothing new is planted while it is emptied, and
-    // so that the administrators' right to delete its children reaches files
-    // whose own lists shut them out.
-    if (!RestrictToAdministrators(path)) Refuse(path, "its access list cannot be set");
-    if (loose && !Empty(path)) Refuse(path, "what users put there cannot all be removed");
+    // A folder that users could change is never taken over: whatever they
+    // left in it, or still hold open there, would come with it. It moves
+    // aside as a whole and a new closed one takes its place. One that is
+    // closed already could only have been made so by an administrator: it
+    // is the cache of an earlier run, and maintenance runs from it.
+    if (FolderIsLoose(path)) {
+        if (holdsRunningSetup) Refuse(path, "users may change it, and the running setup is inside it");
+        MoveAside(path);
+        if (!CreateClosedFolder(path)) Refuse(path, "it cannot be created");
+    }
     if (FolderIsLoose(path)) Refuse(path, "users may still change it");
 }
 

@@ -8,11 +8,17 @@
 
 namespace qv::win {
 
-// Makes the administrators the folder's owner and gives it a protected
-// access list: full control for the system and the administrators, read and
-// run for the users; its files and subfolders inherit it. False when the
-// system refuses.
-bool RestrictToAdministrators(const std::string& folder);
+// Whether the process runs with rights that files other users prepared must
+// not reach: as an administrator (an elevated one where the system splits
+// an administrator's rights) or as the system account.
+bool RunsElevated();
+
+// Creates a folder that did not exist before, with a protected access list
+// that lets in only the system, the administrators and the running user
+// (full control each, inherited by its files and subfolders); everyone else
+// gets no access at all, not even to read. False when the name exists or
+// the folder cannot be made.
+bool CreatePrivateFolder(const std::string& path);
 
 // The folder's owner and access list as the system reports them; nothing
 // when they cannot be read.
@@ -25,13 +31,18 @@ bool FolderIsLoose(const std::string& folder);
 
 // Turns `folder` into a product cache that only administrators can change,
 // for a setup whose cached copy later runs with their rights. A missing
-// folder is created with its parents. An existing folder whose access list
-// is loose may hold files planted by someone else: it is emptied, and a
-// link found in its place or inside it goes itself, never what it points
-// to. A loose folder that holds the running setup (`runningSetup`) is not
-// emptied, since that would half-delete the running copy: that, and any
-// step that fails, raises a ScriptError instead of leaving a folder from
-// which an elevated run could load someone else's files.
+// folder is created closed (owned by the administrators: full control for
+// them and the system, read and run for the users), and so is a missing
+// parent; an existing parent must not be a link and must belong to the
+// system, the administrators, the trusted installer service or the running
+// user. An existing folder whose access list is loose may hold files
+// planted by someone else, or files they still hold open: it is never
+// taken over but renamed aside, deleted, and replaced by a new closed one;
+// a link found in its place goes itself, never what it points to. A loose
+// folder that holds the running setup (`runningSetup`) is refused, since
+// moving it would take the running copy away: that, and any step that
+// fails, raises a ScriptError instead of leaving a folder from which an
+// elevated run could load someone else's files.
 void SecureProductCacheFolder(const std::string& folder, const std::string& runningSetup);
 
 }  // namespace qv::win

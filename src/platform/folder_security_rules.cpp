@@ -29,10 +29,14 @@ std::string WithoutTrailingBackslashes(std::string_view path) {
 
 }  // namespace
 
+bool OwnerIsTrusted(const std::string& owner, const std::string& runningUser) {
+    return IsServiceAccount(owner) || SameSid(owner, runningUser);
+}
+
 bool FolderAccessIsLoose(const FolderSecurity& security, const std::string& runningUser) {
     if (!security.entries) return true;
     const std::string& owner = security.owner;
-    if (!IsServiceAccount(owner) && !SameSid(owner, runningUser)) return true;
+    if (!OwnerIsTrusted(owner, runningUser)) return true;
     for (const AccessEntry& e : *security.entries) {
         if (!e.allow || !(e.mask & kFolderChangeRights)) continue;
         if (!IsServiceAccount(e.sid) && !SameSid(e.sid, owner)) return true;

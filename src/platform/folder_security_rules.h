@@ -47,6 +47,12 @@ inline constexpr std::uint32_t kFolderChangeRights = 0x00000002u    // add file,
 // cache, one wrongly taken as closed lets a planted file run elevated.
 bool FolderAccessIsLoose(const FolderSecurity& security, const std::string& runningUser);
 
+// Whether the owner may be trusted with a folder that holds a folder for
+// administrators: the system, the administrators, the trusted installer
+// service, or the account that runs the setup (`runningUser`). Any other
+// owner can change the folder's list and so move what is in it aside.
+bool OwnerIsTrusted(const std::string& owner, const std::string& runningUser);
+
 // Whether `path` is the folder itself or lies below it. Both are full paths;
 // letter case and a trailing backslash do not matter.
 bool PathIsInsideFolder(std::string_view path, std::string_view folder);

@@ -4,6 +4,8 @@ list(APPEND qv_core_sources
 )
 list(APPEND qv_platform_sources
   platform/files.cpp
+  platform/native_files.cpp
+  platform/tree_deletion.cpp
   platform/wide_text.cpp
   platform/registry.cpp
   platform/system_facts.cpp

@@ -4,6 +4,7 @@ Windows Installer silently; the files, the installer log, the outcome in the
 result variable and the exit code show what happened. Failing and
 restart-requesting databases are made with the kit's SQL edits."""
 
+import shutil
 import uuid
 
 import pytest
@@ -216,3 +217,40 @@ def test_transform_instance_installs_a_second_instance_under_new_codes(tmp_path,
         assert (first / "payload.txt").read_bytes() == b"installed\r\n"
     finally:
         wine.run([wine.wine, "msiexec", "/x", v["PRODUCTCODE"], "/qn"], 180)
+
+
+def test_a_file_planted_under_the_hand_over_files_name_is_replaced_not_reused(tmp_path, make_setup, run_setup, wine,
+                                                                               product):
+    # The name is fixed and lies in the shared temporary folder: whoever made
+    # a file there first and keeps it open would read (and could change)
+    # the properties if the run wrote into that file. The run's own file is
+    # a new one. (A link planted there cannot be shown here: this system's
+    # calls act on what a link points to, never on the link itself.)
+    handover = wine.temp_dir / product
+    planted = b"PROPERTY\r\nplanted\r\n$ex\r\n"
+    handover.write_bytes(planted)
+    exe = make_setup(apply_project(), files(product))
+    with open(handover, "rb") as kept_open:
+        try:
+            run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+        finally:
+            handover.unlink(missing_ok=True)
+        assert kept_open.read() == planted, "the run wrote into the planted file"
+    assert run.trace.variables.get("RES") == "COMPLETE", f"{run.output}\n{run.trace}"
+    assert (tmp_path / "target" / "payload.txt").exists()
+
+
+def test_a_hand_over_name_that_cannot_be_freed_stops_before_the_installer(tmp_path, make_setup, run_setup, wine,
+                                                                          product):
+    handover = wine.temp_dir / product
+    (handover / "inside").mkdir(parents=True)
+    exe = make_setup(apply_project(), files(product))
+    try:
+        run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+        assert (handover / "inside").is_dir(), "what someone else made stays"
+    finally:
+        shutil.rmtree(handover, ignore_errors=True)
+    errors = run.trace.starting("runtime error")
+    assert len(errors) == 1 and "Cannot create the property hand-over file" in errors[0], str(run.trace)
+    assert not (tmp_path / "target" / "payload.txt").exists()
+    assert installed_value(wine, product, "Activation") is None

@@ -216,3 +216,83 @@ def test_a_link_planted_in_a_machine_cache_is_never_followed(tmp_path, machine_c
         assert wine.reg_value(key, "UninstallString") is None
     else:
         assert run.trace.starting("runtime error") == [], str(run.trace)
+
+
+def test_a_newer_build_takes_away_the_cache_of_the_build_it_replaces(tmp_path, make_setup, run_setup, wine, product):
+    """Two builds of one product, each with its own revision code: the
+    second install registers its own cache and removes the first's."""
+    product_files = files(product)
+    builds = []
+    for name in ("older", "newer"):
+        p = apply_project()
+        p["product"]["revisionCode"] = "{" + str(uuid.uuid4()).upper() + "}"
+        p["product"]["title"] = "Apply Test Builds " + product
+        builds.append(make_setup(p, product_files, out=name))
+    key = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Apply Test Builds " + product
+    ident = "HKLM\\SOFTWARE\\Zembrot\\Quorvex\\Ident.Cache\\" + product
+    caches = []
+    try:
+        for exe in builds:
+            run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+            assert run.trace.variables["RES"] == "COMPLETE", str(run.trace)
+            caches.append(cache_folder(wine, run.trace))
+        older, newer = caches
+        assert older != newer
+        assert not older.exists(), "the older build's cache went with its registration"
+        assert (newer / "Setup.exe").read_bytes() == builds[1].read_bytes()
+        assert default_value(wine, ident) == wine.to_windows(newer) + "\\"
+    finally:
+        wine.run([wine.wine, "reg", "delete", key, "/f", wine.env["QV_REGVIEW"]], 60)
+        wine.run([wine.wine, "reg", "delete", ident, "/f", wine.env["QV_REGVIEW"]], 60)
+        for cache in caches:
+            shutil.rmtree(cache, ignore_errors=True)
+
+
+def test_a_machine_cache_below_a_parent_folder_that_is_a_link_is_refused(tmp_path, machine_cache, run_setup, wine,
+                                                                         product):
+    # Whoever made the link could later put another folder in its place,
+    # with another setup in it for the uninstall entry to start elevated.
+    exe, cache = machine_cache(product)
+    parent = cache.parent
+    parent.mkdir(parents=True, exist_ok=True)
+    users_own = tmp_path / "users-own"
+    users_own.mkdir()
+    kept = parent.with_name(parent.name + ".kept")
+    parent.rename(kept)
+    try:
+        parent.symlink_to(users_own, target_is_directory=True)
+        run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+    finally:
+        if parent.is_symlink():
+            parent.unlink()
+        kept.rename(parent)
+    errors = run.trace.starting("runtime error")
+    assert len(errors) == 1 and "its parent folder is a link" in errors[0], str(run.trace)
+    assert list(users_own.iterdir()) == []
+    key = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + run.trace.variables["TITLE"]
+    assert wine.reg_value(key, "UninstallString") is None
+
+
+def test_a_replaced_entry_that_names_a_link_takes_nothing_away(tmp_path, machine_cache, run_setup, wine, product):
+    # The entry named a revision folder of the root that is a link to
+    # someone else's folder: neither the link is followed nor its target
+    # moved.
+    exe, cache = machine_cache(product)
+    link = cache.parent / ("{" + str(uuid.uuid4()).upper() + "}")
+    victim = tmp_path / "victim"
+    victim.mkdir()
+    (victim / "keep.txt").write_bytes(b"not the old cache")
+    link.symlink_to(victim, target_is_directory=True)
+    ident = "HKLM\\SOFTWARE\\Zembrot\\Quorvex\\Ident.Cache\\" + product
+    try:
+        forged = wine.to_windows(cache.parent) + "\\" + link.name + "\\"
+        code, out = wine.run([wine.wine, "reg", "add", ident, "/ve", "/d", forged, "/f", wine.env["QV_REGVIEW"]], 60)
+        assert code == 0 and default_value(wine, ident) == forged, out
+        run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
+        assert run.trace.variables["RES"] == "COMPLETE", str(run.trace)
+        assert (victim / "keep.txt").read_bytes() == b"not the old cache"
+        assert link.is_symlink()
+        assert default_value(wine, ident) == wine.to_windows(cache) + "\\"
+    finally:
+        link.unlink(missing_ok=True)
+        wine.run([wine.wine, "reg", "delete", ident, "/f", wine.env["QV_REGVIEW"]], 60)

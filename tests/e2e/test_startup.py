@@ -194,14 +194,41 @@ def test_silent_mode_keeps_command_line_presets(make_setup, run_setup):
     assert run.trace.variables["OTHER"] == "script"  # an argument starting with "-" is no preset
 
 
-def test_message_file_behind_the_archive_library_replaces_the_built_in_texts(make_setup, run_setup):
-    # A message file of 115 lines; line 2 is the text for a missing resource archive.
+def _setup_with_message_file(make_setup):
+    """A setup without its resource archive whose message file (115 lines)
+    has line 2, the text for a missing resource archive, translated."""
     lines = [f"message {n}" for n in range(1, 116)]
     lines[1] = "Ressource fehlt \xe4"
     messages = ("\r\n".join(lines) + "\r\n").encode("cp1252")
     p = project([cmd("Set Variable", "A", "1")], support=False)
     p["messages"] = "messages.txt"
-    exe = make_setup(p, {**FILES, "messages.txt": messages})
-    run = run_setup(exe, "/s")
+    return make_setup(p, {**FILES, "messages.txt": messages})
+
+
+def test_message_file_behind_the_archive_library_replaces_the_built_in_texts(make_setup, run_setup):
+    run = run_setup(_setup_with_message_file(make_setup), "/s")
+    assert_startup_failed(run)
+    assert "startup failure: Ressource fehlt \xe4" in run.trace.lines, str(run.trace)
+
+
+def test_package_and_message_file_are_read_without_files_in_the_temporary_folder(tmp_path, make_setup, run_setup,
+                                                                                   wine):
+    # Links planted under the names an older start-up copied the package and
+    # the message file to: nothing is written through them or read from them.
+    exe = _setup_with_message_file(make_setup)
+    victims = {}
+    for name in ("zor.tmp", "lang.loc"):
+        victims[name] = tmp_path / (name + ".victim")
+        victims[name].write_bytes(b"not the setup's")
+        (wine.temp_dir / name).unlink(missing_ok=True)
+        (wine.temp_dir / name).symlink_to(victims[name])
+    try:
+        run = run_setup(exe, "/s")
+        for name, victim in victims.items():
+            assert (wine.temp_dir / name).is_symlink(), name
+            assert victim.read_bytes() == b"not the setup's", name
+    finally:
+        for name in victims:
+            (wine.temp_dir / name).unlink(missing_ok=True)
     assert_startup_failed(run)
     assert "startup failure: Ressource fehlt \xe4" in run.trace.lines, str(run.trace)

@@ -69,3 +69,33 @@ TEST(ProductRegistrationValues, EstimatedSizeRoundsUpToKilobytes) {
     };
     for (const Case& k : cases) EXPECT_EQ(EstimatedSizeKb(k.bytes), k.kb) << k.bytes;
 }
+
+TEST(ProductRegistrationValues, OnlyARevisionFolderOfTheRootIsAReplacedCache) {
+    const std::string root = "C:\\Users\\Public\\Application Data\\";
+    const std::string current = root + "{11111111-2222-3333-4444-555555555555}\\";
+    const std::string older = root + "{0A0B0C0D-AAAA-bbbb-CCCC-0123456789AB}\\";
+    EXPECT_EQ(ReplacedCacheFolder(older, root, current), older);
+    EXPECT_EQ(ReplacedCacheFolder("c:\\users\\public\\application data\\{0A0B0C0D-AAAA-bbbb-CCCC-0123456789AB}\\",
+                                  root, current),
+              "c:\\users\\public\\application data\\{0A0B0C0D-AAAA-bbbb-CCCC-0123456789AB}\\")
+        << "letter case does not matter";
+    struct Case {
+        const char* what;
+        std::string registered;
+    };
+    const Case refused[] = {
+        {"empty", ""},
+        {"this build's own folder", current},
+        {"the same in other letter case", "C:\\USERS\\PUBLIC\\APPLICATION DATA\\{11111111-2222-3333-4444-555555555555}\\"},
+        {"the root itself", root},
+        {"another root", "C:\\Windows\\Temp\\{0A0B0C0D-AAAA-BBBB-CCCC-0123456789AB}\\"},
+        {"no trailing backslash", root + "{0A0B0C0D-AAAA-BBBB-CCCC-0123456789AB}"},
+        {"deeper down", older + "{0A0B0C0D-AAAA-BBBB-CCCC-0123456789AB}\\"},
+        {"a name of GUID length that leaves the root", root + "..\\..\\..\\..\\..\\..\\..\\..\\Windows\\System\\"},
+        {"a dash out of place", root + "{0A0B0C0D0-AAA-BBBB-CCCC-0123456789AB}\\"},
+        {"not hexadecimal", root + "{0A0B0C0D-AAAA-BBBB-CCCC-0123456789AZ}\\"},
+        {"no braces", root + "(0A0B0C0D-AAAA-BBBB-CCCC-0123456789AB)\\"},
+    };
+    for (const Case& c : refused) EXPECT_FALSE(ReplacedCacheFolder(c.registered, root, current)) << c.what;
+    EXPECT_FALSE(ReplacedCacheFolder(older, "", current)) << "no root";
+}

@@ -1,20 +1,24 @@
 // The stub's own image, package wrapping and the workspace, on a real file
 // system.
 #include <windows.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
+#include "access_lists.h"
 #include "scratch_folder.h"
 #include "bootstrap/package.h"
 #include "bootstrap/workspace.h"
 #include "bootstrap/wrap_package.h"
 #include "platform/files.h"
+#include "platform/folder_security.h"
 #include "platform/module_image.h"
 
 using namespace qv;
 using namespace qv::win;
 
 using qv::testing::ScratchFolder;
+using namespace qv::testing::access_lists;
 
 TEST(ImageSize, EqualsTheFileSizeOfThisPlainExecutable) {
     std::string self = ModuleFileName(nullptr);
@@ -68,17 +72,17 @@ using WorkspaceTest = ScratchFolder;
 TEST_F(WorkspaceTest, TakesTheSmallestFreeNumber) {
     ASSERT_TRUE(CreateNewDirectory(folder_ + "zor1"));
     ASSERT_TRUE(CreateNewDirectory(folder_ + "zor2"));
-    EXPECT_EQ(CreateWorkspace(folder_), folder_ + "zor3\\");
+    EXPECT_EQ(CreateWorkspace(folder_, false), folder_ + "zor3\\");
 }
 
 TEST_F(WorkspaceTest, AFileOfTheNameIsPassedOverNotShared) {
     ASSERT_TRUE(WriteWholeFile(folder_ + "zor1", "x"));
-    EXPECT_EQ(CreateWorkspace(folder_), folder_ + "zor2\\");
+    EXPECT_EQ(CreateWorkspace(folder_, false), folder_ + "zor2\\");
     EXPECT_TRUE(FileExists(folder_ + "zor1"));
 }
 
 TEST_F(WorkspaceTest, RemovalTakesReadOnlyFilesAndSubfolders) {
-    std::string ws = CreateWorkspace(folder_);
+    std::string ws = CreateWorkspace(folder_, false);
     ASSERT_TRUE(ForceDirectories(ws + "a\\b"));
     ASSERT_TRUE(WriteWholeFile(ws + "a\\b\\f.txt", "x"));
     ASSERT_TRUE(WriteWholeFile(ws + "top.txt", "y"));
@@ -86,4 +90,52 @@ TEST_F(WorkspaceTest, RemovalTakesReadOnlyFilesAndSubfolders) {
     ::SetFileAttributesA((ws + "a").c_str(), FILE_ATTRIBUTE_READONLY);
     RemoveWorkspace(ws);
     EXPECT_FALSE(DirectoryExists(ws));
+}
+
+namespace {
+
+std::string RunningUserSidText() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    BYTE buffer[256];
+    DWORD size = 0;
+    std::string result;
+    char* text = nullptr;
+    if (::GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+        ::ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
+        result = text;
+        ::LocalFree(text);
+    }
+    ::CloseHandle(token);
+    return result;
+}
+
+std::string AccessList(const std::string& path) { return SecurityText(path, DACL_SECURITY_INFORMATION); }
+
+}  // namespace
+
+TEST_F(WorkspaceTest, APrivateWorkspaceIsClosedToEveryoneButTheSystemTheAdministratorsAndTheUser) {
+    std::string ws = CreateWorkspace(folder_, true);
+    EXPECT_EQ(ws, folder_ + "zor1\\");
+    ASSERT_TRUE(WriteWholeFile(ws + "Setup.msi", "database"));
+    EXPECT_FALSE(FolderIsLoose(ws));
+    if (SystemKeepsAccessLists(folder_)) {
+        std::string user = RunningUserSidText();
+        ASSERT_FALSE(user.empty());
+        EXPECT_EQ(AccessList(ws), "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + user + ")");
+        EXPECT_EQ(AccessList(ws + "Setup.msi"), "D:(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;FA;;;" + user + ")")
+            << "what the run puts there takes the same list";
+    } else {
+        // The list read back is derived from simpler permissions, which
+        // files do not inherit: the folder's still shows that everyone else
+        // gets nothing, not even reading.
+        EXPECT_EQ(AccessList(ws).find(";WD)"), std::string::npos) << AccessList(ws);
+    }
+}
+
+TEST_F(WorkspaceTest, AnOrdinaryWorkspaceTakesTheTemporaryFoldersRights) {
+    std::string ws = CreateWorkspace(folder_, false);
+    EXPECT_EQ(AccessList(ws).rfind("D:P", 0), std::string::npos) << AccessList(ws);
+    if (!SystemKeepsAccessLists(folder_))
+        EXPECT_NE(AccessList(ws).find(";WD)"), std::string::npos) << "readable for everyone, as its parent";
 }

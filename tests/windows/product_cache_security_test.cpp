@@ -1,13 +1,15 @@
 // The per-machine product cache on the real file system: a folder that users
-// could write to is emptied and closed before the setup is cached in it, a
-// folder the setup closed earlier keeps its files, and a loose folder that
-// holds the running setup is refused rather than half-deleted.
+// could write to is moved aside and replaced by a closed one before the
+// setup is cached in it, a folder the setup closed earlier keeps its files,
+// a loose folder that holds the running setup is refused rather than taken
+// away, and so is a parent folder that belongs to another user.
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
 
 #include <gtest/gtest.h>
 
+#include "access_lists.h"
 #include "command_runner.h"
 #include "common/errors.h"
 #include "common/text.h"
@@ -15,6 +17,7 @@
 #include "installer/product_registration.h"
 #include "platform/files.h"
 #include "platform/folder_security.h"
+#include "platform/handles.h"
 #include "platform/registry.h"
 #include "scratch_folder.h"
 
@@ -22,54 +25,12 @@ using namespace qv;
 using namespace qv::win;
 using qv::testing::CommandRunner;
 using qv::testing::ScriptBuilder;
+using namespace qv::testing::access_lists;
 
 namespace {
 
 constexpr const char* kEveryoneFullControl = "D:(A;OICI;FA;;;WD)";
 constexpr const char* kClosedList = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
-
-bool SetAccessList(const std::string& folder, const char* sddl) {
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &raw, nullptr)) return false;
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    ::GetSecurityDescriptorDacl(raw, &present, &dacl, &defaulted);
-    std::string path = folder;
-    bool done = ::SetNamedSecurityInfoA(path.data(), SE_FILE_OBJECT,
-                                        DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                        nullptr, dacl, nullptr) == ERROR_SUCCESS;
-    ::LocalFree(raw);
-    return done;
-}
-
-// The access list and the owner as text, "" when they cannot be read.
-std::string SecurityText(const std::string& folder, SECURITY_INFORMATION what) {
-    std::string path = folder;
-    PSECURITY_DESCRIPTOR raw = nullptr;
-    if (::GetNamedSecurityInfoA(path.data(), SE_FILE_OBJECT, what, nullptr, nullptr, nullptr, nullptr, &raw) !=
-        ERROR_SUCCESS)
-        return {};
-    char* text = nullptr;
-    std::string result;
-    if (::ConvertSecurityDescriptorToStringSecurityDescriptorA(raw, SDDL_REVISION_1, what, &text, nullptr)) {
-        result = text;
-        ::LocalFree(text);
-    }
-    ::LocalFree(raw);
-    return result;
-}
-
-// Some systems derive a file's access list from simpler permissions and
-// return that instead of the list written: the exact list can only be
-// checked where a distinctive one reads back unchanged.
-bool SystemKeepsAccessLists(const std::string& scratch) {
-    std::string probe = scratch + "probe";
-    ForceDirectories(probe);
-    const char* distinctive = "D:P(A;;FA;;;SY)(A;;0x1200a9;;;BA)";
-    bool kept = SetAccessList(probe, distinctive) && SecurityText(probe, DACL_SECURITY_INFORMATION) == distinctive;
-    RemoveFolder(probe);
-    return kept;
-}
 
 void Plant(const std::string& folder) {
     ASSERT_TRUE(WriteWholeFile(folder + "\\version.dll", "planted"));
@@ -103,7 +64,7 @@ protected:
 
 }  // namespace
 
-TEST_F(CacheFolderSecurity, ALooseFolderIsEmptiedAndClosed) {
+TEST_F(CacheFolderSecurity, ALooseFolderIsReplacedByAClosedOne) {
     ASSERT_TRUE(ForceDirectories(cache_));
     ASSERT_TRUE(SetAccessList(cache_, kEveryoneFullControl));
     ASSERT_TRUE(FolderIsLoose(cache_)) << SecurityText(cache_, DACL_SECURITY_INFORMATION);
@@ -111,10 +72,53 @@ TEST_F(CacheFolderSecurity, ALooseFolderIsEmptiedAndClosed) {
     SecureProductCacheFolder(cache_ + "\\", setup_);
     EXPECT_TRUE(DirectoryExists(cache_));
     EXPECT_FALSE(HoldsAnything(cache_)) << "planted files, read-only ones and subfolders go";
+    EXPECT_FALSE(DirectoryExists(folder_ + "~0")) << "the loose folder is moved aside and deleted";
     EXPECT_FALSE(FolderIsLoose(cache_)) << SecurityText(cache_, DACL_SECURITY_INFORMATION);
     if (SystemKeepsAccessLists(folder_)) {
         EXPECT_EQ(SecurityText(cache_, DACL_SECURITY_INFORMATION), kClosedList);
         EXPECT_EQ(SecurityText(cache_, OWNER_SECURITY_INFORMATION), "O:BA");
+    }
+}
+
+namespace {
+
+// The folder as the one who made it may hold it open.
+UniqueFile OpenFolder(const std::string& folder, DWORD share) {
+    return UniqueFile(::CreateFileA(folder.c_str(), FILE_LIST_DIRECTORY | FILE_ADD_FILE, share, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+ULONGLONG FileId(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!::GetFileInformationByHandle(h, &info)) return 0;
+    return ULONGLONG(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+}
+
+}  // namespace
+
+TEST_F(CacheFolderSecurity, ALooseFolderItsMakerHoldsOpenIsNotTheCacheAfterwards) {
+    ASSERT_TRUE(ForceDirectories(cache_));
+    ASSERT_TRUE(SetAccessList(cache_, kEveryoneFullControl));
+    UniqueFile held = OpenFolder(cache_, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(held);
+    SecureProductCacheFolder(cache_, setup_);
+    UniqueFile cache = OpenFolder(cache_, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(cache);
+    EXPECT_NE(FileId(held.get()), FileId(cache.get())) << "the handle still leads into the folder of the cache";
+    EXPECT_FALSE(FolderIsLoose(cache_));
+}
+
+TEST_F(CacheFolderSecurity, ALooseFolderThatCannotBeMovedAsideIsRefused) {
+    ASSERT_TRUE(ForceDirectories(cache_));
+    ASSERT_TRUE(SetAccessList(cache_, kEveryoneFullControl));
+    ASSERT_TRUE(WriteWholeFile(cache_ + "\\version.dll", "planted"));
+    UniqueFile held = OpenFolder(cache_, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(held);
+    try {
+        SecureProductCacheFolder(cache_, setup_);
+        FAIL() << "a loose folder was taken over";
+    } catch (const ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot be moved aside"), std::string::npos) << e.what();
     }
 }
 
@@ -131,13 +135,32 @@ TEST_F(CacheFolderSecurity, AFolderTheSetupClosedKeepsItsFiles) {
 }
 
 TEST_F(CacheFolderSecurity, AMissingFolderIsCreatedClosedWithItsParents) {
-    std::string deep = folder_ + "Application Data\\{REVISION}\\";
+    std::string parent = folder_ + "All Users\\Application Data";
+    std::string deep = parent + "\\{REVISION}\\";
     SecureProductCacheFolder(deep, setup_);
     EXPECT_TRUE(DirectoryExists(deep));
     EXPECT_FALSE(FolderIsLoose(deep));
+    EXPECT_FALSE(FolderIsLoose(parent)) << "the folder that holds the cache is closed too";
     if (SystemKeepsAccessLists(folder_)) {
         EXPECT_EQ(SecurityText(deep, DACL_SECURITY_INFORMATION), kClosedList);
+        EXPECT_EQ(SecurityText(parent, DACL_SECURITY_INFORMATION), kClosedList);
     }
+}
+
+TEST_F(CacheFolderSecurity, AParentThatBelongsToAnotherUserIsRefused) {
+    // Its owner could move a closed cache aside and put another in its place.
+    std::string parent = folder_ + "Application Data";
+    ASSERT_TRUE(ForceDirectories(parent));
+    if (!SetOwner(parent, "S-1-5-32-545") || SecurityText(parent, OWNER_SECURITY_INFORMATION) != "O:BU")
+        GTEST_SKIP() << "the system does not keep the owner set";
+    try {
+        SecureProductCacheFolder(parent + "\\{REVISION}\\", setup_);
+        FAIL() << "a cache below a folder that a user owns was accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("its parent folder belongs to another user"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(DirectoryExists(parent + "\\{REVISION}"));
 }
 
 TEST_F(CacheFolderSecurity, ALooseFolderThatHoldsTheRunningSetupIsRefused) {

@@ -244,3 +244,47 @@ TEST_F(Registration, AMachineWideCacheIsClosedToUsers) {
     auto removal = Context(true);
     CacheAndRegisterProduct(removal->context(), false, true);
 }
+
+TEST_F(Registration, ANewerBuildTakesAwayTheCacheOfTheBuildItReplaces) {
+    auto older = Context(false);
+    CacheAndRegisterProduct(older->context(), true, false);
+    std::string olderCache = cache_;
+    ASSERT_TRUE(FileExists(olderCache + "Setup.exe"));
+    revisionCode_ = NewGuidText();
+    auto newer = Context(false);
+    CacheAndRegisterProduct(newer->context(), true, false);
+    EXPECT_FALSE(DirectoryExists(olderCache));
+    EXPECT_EQ(Read(cache_ + "Setup.exe"), "content of Setup.exe");
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\Zembrot\\Quorvex\\Ident.Cache\\" + productCode_, ""),
+              cache_);
+}
+
+TEST_F(Registration, AnEntryThatNamesAnyOtherFolderTakesNothingAway) {
+    // The entry lies where its user may write anything into it.
+    auto run = Context(false);
+    std::string root = run->context().host.ApplicationDataRoot(false);
+    std::string revision = NewGuidText();
+    struct Case {
+        const char* what;
+        std::string folder, entry;
+    };
+    const Case cases[] = {
+        {"a folder outside the application-data root", folder_ + "victim\\", folder_ + "victim\\"},
+        {"a folder of the root not named by a revision code", root + "Victim Data\\", root + "Victim Data\\"},
+        {"a revision folder deeper down", root + revision + "\\" + revision + "\\",
+         root + revision + "\\" + revision + "\\"},
+        {"a folder reached through \"..\"", root + "..\\Victim Up\\", root + "..\\Victim Up\\"},
+        {"a revision folder without its backslash", root + revision + "\\", root + revision},
+        {"this build's own folder", cache_, cache_},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ForceDirectories(c.folder));
+        cleanUp_.push_back(c.folder);
+        ASSERT_TRUE(WriteWholeFile(c.folder + "keep.txt", "not the old cache"));
+        ASSERT_TRUE(WriteRegistryString(HKEY_CURRENT_USER, "SOFTWARE\\Zembrot\\Quorvex\\Ident.Cache\\" + productCode_,
+                                        "", c.entry));
+        CacheAndRegisterProduct(run->context(), true, false);
+        EXPECT_EQ(Read(c.folder + "keep.txt"), "not the old cache") << c.what;
+    }
+    RemoveFolder(WithoutBackslash(root + revision));
+}
