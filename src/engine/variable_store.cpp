@@ -102,8 +102,9 @@ std::string VariableStore::ExpandText(std::string_view text) const {
         std::string result = ReplaceText(current, "$NEWLINE$", "\r\n", true, true);
         for (const auto& [name, value] : entries_) {
             if (result.find('$') == std::string::npos) break;
-            result = ReplaceText(result, "$" + name + "$", value, true, true);
-            if (result.size() > kMaxExpandedLength) return current;
+            auto replaced = ReplaceTextWithin(result, "$" + name + "$", value, true, true, kMaxExpandedLength);
+            if (!replaced) return current;
+            result = std::move(*replaced);
         }
         if (result.find('$') == std::string::npos || result == current) return result;
         current = std::move(result);
@@ -144,7 +145,16 @@ std::string EncodeNewlines(std::string_view text) { return ReplaceText(text, "\r
 
 std::string ReplaceText(std::string_view source, std::string_view pattern, std::string_view replacement, bool all,
                         bool ignoreCase) {
-    if (source.empty() || pattern.empty() || source.size() < pattern.size()) return std::string(source);
+    return *ReplaceTextWithin(source, pattern, replacement, all, ignoreCase, std::string::npos);
+}
+
+std::optional<std::string> ReplaceTextWithin(std::string_view source, std::string_view pattern,
+                                             std::string_view replacement, bool all, bool ignoreCase,
+                                             std::size_t limit) {
+    if (source.empty() || pattern.empty() || source.size() < pattern.size()) {
+        if (source.size() > limit) return std::nullopt;
+        return std::string(source);
+    }
     std::string haystackStore, needleStore;
     std::string_view haystack = source, needle = pattern;
     if (ignoreCase) {
@@ -153,7 +163,16 @@ std::string ReplaceText(std::string_view source, std::string_view pattern, std::
         haystack = haystackStore;
         needle = needleStore;
     }
+    // The matches are counted first, so that a result beyond the limit is
+    // never built.
+    std::size_t matches = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string_view::npos && (all || matches == 0);
+         at = haystack.find(needle, at + needle.size()))
+        ++matches;
+    std::size_t kept = source.size() - matches * needle.size();
+    if (kept > limit || (replacement.size() && matches > (limit - kept) / replacement.size())) return std::nullopt;
     std::string out;
+    out.reserve(kept + matches * replacement.size());
     std::size_t from = 0;
     for (;;) {
         std::size_t at = haystack.find(needle, from);

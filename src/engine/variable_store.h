@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,6 +71,11 @@ std::string EncodeNewlines(std::string_view text);
 // copies while unmatched text is copied from the source.
 std::string ReplaceText(std::string_view source, std::string_view pattern, std::string_view replacement,
                         bool all, bool ignoreCase);
+// ReplaceText that gives up, before building it, on a result longer than
+// `limit`: nothing then.
+std::optional<std::string> ReplaceTextWithin(std::string_view source, std::string_view pattern,
+                                             std::string_view replacement, bool all, bool ignoreCase,
+                                             std::size_t limit);
 // Pairs of backslashes reduced to one, left to right; a leading pair survives.
 std::string NormalizePath(std::string_view text);
 
