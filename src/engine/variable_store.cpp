@@ -22,15 +22,19 @@ bool NeedsQuotes(std::string_view item) {
 }  // namespace
 
 std::size_t VariableStore::Find(std::string_view name) const {
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (EqualsIgnoreCaseAscii(entries_[i].first, name)) return i;
-    return std::string::npos;
+    auto found = positions_.find(UpperAscii(name));
+    return found == positions_.end() ? std::string::npos : found->second;
+}
+
+void VariableStore::Append(std::string_view name, std::string value) {
+    positions_.emplace(UpperAscii(name), entries_.size());
+    entries_.emplace_back(std::string(name), std::move(value));
 }
 
 void VariableStore::Define(std::string_view name, std::string_view value, std::string_view source) {
     if (name.empty()) return;
     std::lock_guard<std::mutex> guard(lock_);
-    if (Find(name) == std::string::npos) entries_.emplace_back(std::string(name), std::string());
+    if (Find(name) == std::string::npos) Append(name, std::string());
     SetLocked(name, value, source);
 }
 
@@ -67,6 +71,7 @@ bool VariableStore::Exists(std::string_view name) const {
 void VariableStore::Clear() {
     std::lock_guard<std::mutex> guard(lock_);
     entries_.clear();
+    positions_.clear();
 }
 
 std::string VariableStore::ListText() const {
@@ -84,12 +89,13 @@ void VariableStore::SetListText(std::string_view text) {
     std::vector<std::string> items = DecodeList(text);
     std::lock_guard<std::mutex> guard(lock_);
     entries_.clear();
+    positions_.clear();
     for (std::size_t i = 0; i < items.size(); i += 2) {
         std::string value = i + 1 < items.size() ? items[i + 1] : std::string();
         if (items[i].empty()) continue;
         std::size_t at = Find(items[i]);
         if (at == std::string::npos)
-            entries_.emplace_back(items[i], std::move(value));
+            Append(items[i], std::move(value));
         else
             entries_[at].second = std::move(value);
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,10 +50,14 @@ public:
 
 private:
     std::size_t Find(std::string_view name) const;  // npos when missing; lock held
+    void Append(std::string_view name, std::string value);  // a new name; lock held
     void SetLocked(std::string_view name, std::string_view value, std::string_view source);
 
     mutable std::mutex lock_;
     NameValueList entries_;
+    // The position of every name, upper-cased: scripts define thousands of
+    // variables, and every check and assignment looks one up.
+    std::unordered_map<std::string, std::size_t> positions_;
     std::vector<std::string> presetNames_;
     bool silent_ = false;
     std::atomic<bool>* cancel_;

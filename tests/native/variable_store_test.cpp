@@ -25,6 +25,18 @@ TEST(VariableStore, NamesIgnoreAsciiCaseAndKeepTheirFirstSpelling) {
     EXPECT_EQ(s.Snapshot().size(), 1u);
 }
 
+TEST(VariableStore, ClearingAndSettingTheListFormReplaceEveryName) {
+    VariableStore s;
+    Fill(s, {{"OLD", "1"}, {"Kept", "2"}});
+    s.SetListText("kept,a,NEW,b,KEPT,c,,lost");
+    EXPECT_FALSE(s.Exists("OLD"));
+    EXPECT_EQ(s.Snapshot(), (NameValueList{{"kept", "c"}, {"NEW", "b"}}));  // a name given twice keeps its last value
+    s.Clear();
+    EXPECT_FALSE(s.Exists("kept"));
+    s.Define("new", "x", "test");
+    EXPECT_EQ(s.Snapshot(), (NameValueList{{"new", "x"}}));
+}
+
 TEST(VariableStore, UndefinedNamesAreErrorsWithTheSystemText) {
     VariableStore s;
     try {
