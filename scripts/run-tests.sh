@@ -28,8 +28,16 @@ for tier in $tiers; do
       echo "== fuzz smoke runs"
       for target in build/fuzz/bin/fuzz_*; do
         [ -x "$target" ] || continue
-        "$target" -max_total_time="${QV_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -print_final_stats=0 \
-          >"build/fuzz/$(basename "$target").log" 2>&1 || { tail -20 "build/fuzz/$(basename "$target").log"; failed+=("fuzz:$(basename "$target")"); }
+        name=$(basename "$target")
+        # A target's seeds in fuzz/seeds/NAME start its corpus; what the run
+        # adds goes to build/fuzz/corpus/NAME, never into the sources.
+        corpus=()
+        if [ -d "fuzz/seeds/$name" ]; then
+          mkdir -p "build/fuzz/corpus/$name"
+          corpus=("build/fuzz/corpus/$name" "fuzz/seeds/$name")
+        fi
+        "$target" "${corpus[@]}" -max_total_time="${QV_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -print_final_stats=0 \
+          >"build/fuzz/$name.log" 2>&1 || { tail -20 "build/fuzz/$name.log"; failed+=("fuzz:$name"); }
       done
       ;;
   esac
