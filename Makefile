@@ -44,11 +44,13 @@ fuzz:
 	@ninja -C $(FUZZ) -j $(JOBS)
 
 # Extraction speed of the 7z reader against 7zz, optimised and unsanitized;
-# the payload and archives are kept in build/bench/work between runs.
+# the payload and archives are kept in build/bench/work between runs. Then
+# how the validation pass grows with the script.
 bench:
 	@cmake -S . -B $(BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_SANITIZE=OFF >/dev/null
-	@ninja -C $(BENCH) -j $(JOBS) extract_bench
+	@ninja -C $(BENCH) -j $(JOBS) extract_bench validation_bench
 	@$(BENCH)/bench/extract_bench $(BENCH)/work
+	@$(BENCH)/bench/validation_bench
 
 # What the setup adds to the installer's own time: the example product
 # installed and removed under Wine by its setup and by msiexec alone.

@@ -46,9 +46,21 @@ for tier in $tiers; do
       echo "== fuzz smoke runs"
       targets=(build/fuzz/bin/fuzz_*)
       [ -x "${targets[0]}" ] || { failed+=("fuzz: no target built"); continue; }
+      # The archive target's seeds are archives 7zz writes, made once a build.
+      [ -d build/fuzz/seeds/fuzz_archive ] || fuzz/make_archive_seeds.sh "$PWD/build/fuzz/seeds/fuzz_archive" \
+        || failed+=("fuzz: no archive seeds")
       for target in "${targets[@]}"; do
-        "$target" -max_total_time="${QV_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -print_final_stats=0 \
-          >"build/fuzz/$(basename "$target").log" 2>&1 || { tail -20 "build/fuzz/$(basename "$target").log"; failed+=("fuzz:$(basename "$target")"); }
+        name=$(basename "$target")
+        # A target's seeds (fuzz/seeds/NAME, or made in build/fuzz/seeds/NAME)
+        # start its corpus; what the runs add is kept in build/fuzz/corpus/NAME
+        # from run to run, never in the sources.
+        mkdir -p "build/fuzz/corpus/$name"
+        corpus=("build/fuzz/corpus/$name")
+        for seeds in "fuzz/seeds/$name" "build/fuzz/seeds/$name"; do
+          [ -d "$seeds" ] && corpus+=("$seeds")
+        done
+        "$target" "${corpus[@]}" -max_total_time="${QV_FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -print_final_stats=0 \
+          >"build/fuzz/$name.log" 2>&1 || { tail -20 "build/fuzz/$name.log"; failed+=("fuzz:$name"); }
       done
       ;;
     *)

@@ -163,7 +163,7 @@ std::string WritePackage(const SetupScript& s) {
     std::string out;
     PutList(out, s.commandNames, "a command name");
     PutList(out, s.commandIds, "a command identifier");
-    PutList(out, s.parameters, "a parameter");
+    PutList(out, s.parameters.lines(), "a parameter");
     PutList(out, s.disabledFlags, "a disabled flag");
     Put(out, s.productCode, "the product code");
     Put(out, s.title, "the title");
@@ -200,14 +200,28 @@ std::string WritePackage(const SetupScript& s) {
     return out;
 }
 
+ParameterStore::ParameterStore(std::vector<std::string> lines) : lines_(std::move(lines)) {
+    firstPosition_.reserve(lines_.size());
+    for (std::size_t i = 0; i < lines_.size(); ++i) firstPosition_.emplace(lines_[i], i);
+}
+
+void ParameterStore::push_back(std::string line) {
+    firstPosition_.emplace(line, lines_.size());
+    lines_.push_back(std::move(line));
+}
+
+std::optional<std::size_t> ParameterStore::FirstPosition(std::string_view line) const {
+    auto found = firstPosition_.find(std::string(line));
+    if (found == firstPosition_.end()) return std::nullopt;
+    return found->second;
+}
+
 std::string GetParameter(const ParameterStore& store, std::string_view identifier, int n) {
-    for (std::size_t i = 0; i < store.size(); ++i) {
-        if (store[i] != identifier) continue;
-        std::size_t index = i + std::size_t(n);
-        if (n < 0 || index >= store.size()) throw ListIndexError(long(index));
-        return store[index];
-    }
-    return {};
+    std::optional<std::size_t> first = store.FirstPosition(identifier);
+    if (!first) return {};
+    std::size_t index = *first + std::size_t(n);
+    if (n < 0 || index >= store.size()) throw ListIndexError(long(index));
+    return store[index];
 }
 
 std::uint32_t ImageSizeFromHeaders(const unsigned char* h, std::size_t length) {

@@ -20,9 +20,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -57,8 +60,41 @@ struct CommandHeader {
     std::string position;      // 0-based command position, matched as text
 };
 
-// Section 3 kept as one flat list of lines, exactly as read.
-using ParameterStore = std::vector<std::string>;
+// Section 3 kept as one flat list of lines, exactly as read. Every command
+// finds its parameters behind the first line equal to its identifier; the
+// store keeps the first position of each distinct line, so that a parameter
+// read costs no scan of the store (scripts read parameters of thousands of
+// commands, each many times).
+class ParameterStore {
+public:
+    using value_type = std::string;
+    using const_iterator = std::vector<std::string>::const_iterator;
+
+    ParameterStore() = default;
+    // A list of lines is a store.
+    ParameterStore(std::vector<std::string> lines);
+    ParameterStore(std::initializer_list<std::string> lines) : ParameterStore(std::vector<std::string>(lines)) {}
+
+    void push_back(std::string line);
+
+    const std::vector<std::string>& lines() const { return lines_; }
+    std::size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    const std::string& operator[](std::size_t i) const { return lines_[i]; }
+    const_iterator begin() const { return lines_.begin(); }
+    const_iterator end() const { return lines_.end(); }
+
+    // The position of the first line equal to `line` (whole line, letter
+    // case counts), or nothing.
+    std::optional<std::size_t> FirstPosition(std::string_view line) const;
+
+    friend bool operator==(const ParameterStore& a, const ParameterStore& b) { return a.lines_ == b.lines_; }
+    friend bool operator!=(const ParameterStore& a, const ParameterStore& b) { return !(a == b); }
+
+private:
+    std::vector<std::string> lines_;
+    std::unordered_map<std::string, std::size_t> firstPosition_;
+};
 
 struct SetupScript {
     // Sections 1, 2, 4 and 13 are kept as read: the engine forms a command at

@@ -22,15 +22,19 @@ bool NeedsQuotes(std::string_view item) {
 }  // namespace
 
 std::size_t VariableStore::Find(std::string_view name) const {
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (EqualsIgnoreCaseAscii(entries_[i].first, name)) return i;
-    return std::string::npos;
+    auto found = positions_.find(UpperAscii(name));
+    return found == positions_.end() ? std::string::npos : found->second;
+}
+
+void VariableStore::Append(std::string_view name, std::string value) {
+    positions_.emplace(UpperAscii(name), entries_.size());
+    entries_.emplace_back(std::string(name), std::move(value));
 }
 
 void VariableStore::Define(std::string_view name, std::string_view value, std::string_view source) {
     if (name.empty()) return;
     std::lock_guard<std::mutex> guard(lock_);
-    if (Find(name) == std::string::npos) entries_.emplace_back(std::string(name), std::string());
+    if (Find(name) == std::string::npos) Append(name, std::string());
     SetLocked(name, value, source);
 }
 
@@ -67,6 +71,7 @@ bool VariableStore::Exists(std::string_view name) const {
 void VariableStore::Clear() {
     std::lock_guard<std::mutex> guard(lock_);
     entries_.clear();
+    positions_.clear();
 }
 
 std::string VariableStore::ListText() const {
@@ -84,12 +89,13 @@ void VariableStore::SetListText(std::string_view text) {
     std::vector<std::string> items = DecodeList(text);
     std::lock_guard<std::mutex> guard(lock_);
     entries_.clear();
+    positions_.clear();
     for (std::size_t i = 0; i < items.size(); i += 2) {
         std::string value = i + 1 < items.size() ? items[i + 1] : std::string();
         if (items[i].empty()) continue;
         std::size_t at = Find(items[i]);
         if (at == std::string::npos)
-            entries_.emplace_back(items[i], std::move(value));
+            Append(items[i], std::move(value));
         else
             entries_[at].second = std::move(value);
     }
@@ -102,8 +108,9 @@ std::string VariableStore::ExpandText(std::string_view text) const {
         std::string result = ReplaceText(current, "$NEWLINE$", "\r\n", true, true);
         for (const auto& [name, value] : entries_) {
             if (result.find('$') == std::string::npos) break;
-            result = ReplaceText(result, "$" + name + "$", value, true, true);
-            if (result.size() > kMaxExpandedLength) return current;
+            auto replaced = ReplaceTextWithin(result, "$" + name + "$", value, true, true, kMaxExpandedLength);
+            if (!replaced) return current;
+            result = std::move(*replaced);
         }
         if (result.find('$') == std::string::npos || result == current) return result;
         current = std::move(result);
@@ -144,7 +151,16 @@ std::string EncodeNewlines(std::string_view text) { return ReplaceText(text, "\r
 
 std::string ReplaceText(std::string_view source, std::string_view pattern, std::string_view replacement, bool all,
                         bool ignoreCase) {
-    if (source.empty() || pattern.empty() || source.size() < pattern.size()) return std::string(source);
+    return *ReplaceTextWithin(source, pattern, replacement, all, ignoreCase, std::string::npos);
+}
+
+std::optional<std::string> ReplaceTextWithin(std::string_view source, std::string_view pattern,
+                                             std::string_view replacement, bool all, bool ignoreCase,
+                                             std::size_t limit) {
+    if (source.empty() || pattern.empty() || source.size() < pattern.size()) {
+        if (source.size() > limit) return std::nullopt;
+        return std::string(source);
+    }
     std::string haystackStore, needleStore;
     std::string_view haystack = source, needle = pattern;
     if (ignoreCase) {
@@ -153,7 +169,16 @@ std::string ReplaceText(std::string_view source, std::string_view pattern, std::
         haystack = haystackStore;
         needle = needleStore;
     }
+    // The matches are counted first, so that a result beyond the limit is
+    // never built.
+    std::size_t matches = 0;
+    for (std::size_t at = haystack.find(needle); at != std::string_view::npos && (all || matches == 0);
+         at = haystack.find(needle, at + needle.size()))
+        ++matches;
+    std::size_t kept = source.size() - matches * needle.size();
+    if (kept > limit || (replacement.size() && matches > (limit - kept) / replacement.size())) return std::nullopt;
     std::string out;
+    out.reserve(kept + matches * replacement.size());
     std::size_t from = 0;
     for (;;) {
         std::size_t at = haystack.find(needle, from);

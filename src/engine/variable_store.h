@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,10 +50,14 @@ public:
 
 private:
     std::size_t Find(std::string_view name) const;  // npos when missing; lock held
+    void Append(std::string_view name, std::string value);  // a new name; lock held
     void SetLocked(std::string_view name, std::string_view value, std::string_view source);
 
     mutable std::mutex lock_;
     NameValueList entries_;
+    // The position of every name, upper-cased: scripts define thousands of
+    // variables, and every check and assignment looks one up.
+    std::unordered_map<std::string, std::size_t> positions_;
     std::vector<std::string> presetNames_;
     bool silent_ = false;
     std::atomic<bool>* cancel_;
@@ -70,6 +76,11 @@ std::string EncodeNewlines(std::string_view text);
 // copies while unmatched text is copied from the source.
 std::string ReplaceText(std::string_view source, std::string_view pattern, std::string_view replacement,
                         bool all, bool ignoreCase);
+// ReplaceText that gives up, before building it, on a result longer than
+// `limit`: nothing then.
+std::optional<std::string> ReplaceTextWithin(std::string_view source, std::string_view pattern,
+                                             std::string_view replacement, bool all, bool ignoreCase,
+                                             std::size_t limit);
 // Pairs of backslashes reduced to one, left to right; a leading pair survives.
 std::string NormalizePath(std::string_view text);
 

@@ -8,35 +8,67 @@
 
 namespace qv::win {
 
+namespace {
+
+// Waits a moment, handling only messages sent to this thread: a worker that
+// sends one to a window of this thread is never left blocked.
+void ServeSentMessages() {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_SENDMESSAGE);
+    MSG msg;
+    ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
+// Owns the worker: however the main thread's loop is left, the worker is
+// waited for and joined (a thread still joinable at its destruction ends the
+// process), and the long operation is over.
+class WorkerGuard {
+public:
+    WorkerGuard(RunContext& cx, const std::atomic<bool>& done) : cx_(cx), done_(done) {}
+    WorkerGuard(const WorkerGuard&) = delete;
+    WorkerGuard& operator=(const WorkerGuard&) = delete;
+    ~WorkerGuard() {
+        if (worker_.joinable()) {
+            while (!done_) ServeSentMessages();
+            worker_.join();
+        }
+        cx_.longOperationActive = false;
+    }
+    void Start(std::thread worker) { worker_ = std::move(worker); }
+
+private:
+    RunContext& cx_;
+    const std::atomic<bool>& done_;
+    std::thread worker_;
+};
+
+}  // namespace
+
 void RunLongOperation(RunContext& cx, const std::function<void()>& work, const std::function<void()>& eachTurn) {
     std::atomic<bool> done{false};
     std::exception_ptr failure;
     DWORD mainThread = ::GetCurrentThreadId();
     cx.longOperationActive = true;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
-        // An empty message wakes the main thread.
-        ::PostThreadMessageA(mainThread, WM_NULL, 0, 0);
-    });
-    while (!done) {
-        eachTurn();
-        if (done) break;
-        if (cx.silent) {
-            // Waits a moment, handling only messages sent to this thread.
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_SENDMESSAGE);
-            MSG msg;
-            ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        } else {
-            cx.host.WaitForMessage();
+    {
+        WorkerGuard guard(cx, done);
+        guard.Start(std::thread([&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+            // An empty message wakes the main thread.
+            ::PostThreadMessageA(mainThread, WM_NULL, 0, 0);
+        }));
+        while (!done) {
+            eachTurn();
+            if (done) break;
+            if (cx.silent)
+                ServeSentMessages();
+            else
+                cx.host.WaitForMessage();
         }
     }
-    worker.join();
-    cx.longOperationActive = false;
     if (failure) std::rethrow_exception(failure);
 }
 

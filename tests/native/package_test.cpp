@@ -120,13 +120,31 @@ TEST(Package, WriterRefusesWhatTheFormatCannotCarry) {
 }
 
 TEST(GetParameter, LooksUpTheFirstEqualLine) {
-    ParameterStore store = {"{X}", "{A}", "1", "{A}", "2"};
-    EXPECT_EQ(GetParameter(store, "{A}", 0), "{A}");
-    EXPECT_EQ(GetParameter(store, "{A}", 1), "1");
-    EXPECT_EQ(GetParameter(store, "{A}", 2), "{A}");  // runs into the next block
-    EXPECT_EQ(GetParameter(store, "{B}", 5), "");     // no block: empty
-    EXPECT_EQ(GetParameter(store, "{X}", 1), "{A}");
-    EXPECT_THROW(GetParameter(store, "{A}", 4), ListIndexError);
+    // {B} is also the value of {X}'s first parameter, before {B}'s own block;
+    // "{c}" differs from "{C}" only in letter case.
+    const std::vector<std::string> lines = {"{X}", "{B}", "{A}", "1", "{A}", "2", "{B}", "b1", "{C}", "c1", "{c}"};
+    ParameterStore appended;
+    for (const auto& line : lines) appended.push_back(line);
+    struct Case {
+        const char* identifier;
+        int n;
+        const char* expected;
+    } cases[] = {
+        {"{A}", 0, "{A}"}, {"{A}", 1, "1"},
+        {"{A}", 2, "{A}"},   // runs into the next block
+        {"{B}", 1, "{A}"},   // the earlier line, a parameter value, wins over {B}'s own block
+        {"{X}", 1, "{B}"},   {"{C}", 1, "c1"},
+        {"{c}", 0, "{c}"},   // letter case counts
+        {"{D}", 5, ""},      // no block: empty
+        {"{A", 1, ""},       // whole lines only
+    };
+    for (const ParameterStore& store : {ParameterStore(lines), appended}) {
+        for (const Case& c : cases) EXPECT_EQ(GetParameter(store, c.identifier, c.n), c.expected) << c.identifier << c.n;
+        EXPECT_THROW(GetParameter(store, "{c}", 1), ListIndexError);
+        EXPECT_THROW(GetParameter(store, "{A}", 9), ListIndexError);
+        EXPECT_THROW(GetParameter(store, "{A}", -1), ListIndexError);
+        EXPECT_EQ(GetParameter(store, "{D}", -1), "");
+    }
 }
 
 TEST(InstanceFile, MissingLinesReadAsEmpty) {

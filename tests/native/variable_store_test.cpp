@@ -25,6 +25,18 @@ TEST(VariableStore, NamesIgnoreAsciiCaseAndKeepTheirFirstSpelling) {
     EXPECT_EQ(s.Snapshot().size(), 1u);
 }
 
+TEST(VariableStore, ClearingAndSettingTheListFormReplaceEveryName) {
+    VariableStore s;
+    Fill(s, {{"OLD", "1"}, {"Kept", "2"}});
+    s.SetListText("kept,a,NEW,b,KEPT,c,,lost");
+    EXPECT_FALSE(s.Exists("OLD"));
+    EXPECT_EQ(s.Snapshot(), (NameValueList{{"kept", "c"}, {"NEW", "b"}}));  // a name given twice keeps its last value
+    s.Clear();
+    EXPECT_FALSE(s.Exists("kept"));
+    s.Define("new", "x", "test");
+    EXPECT_EQ(s.Snapshot(), (NameValueList{{"new", "x"}}));
+}
+
 TEST(VariableStore, UndefinedNamesAreErrorsWithTheSystemText) {
     VariableStore s;
     try {
@@ -99,6 +111,35 @@ TEST(Expansion, SelfReferenceIsBoundedInTimeAndMemory) {
     EXPECT_LE(b.size(), 4u << 20);
 }
 
+TEST(Expansion, LengthBoundIsExactAndCheckedBeforeTheTextIsBuilt) {
+    struct Case {
+        const char* what;
+        std::size_t references;
+        std::size_t valueLength;
+        std::string tail;
+        bool expands;
+    } cases[] = {
+        {"exactly the bound", 1024, 1024, "", true},
+        {"one byte beyond", 1024, 1024, "!", false},
+        // Building this result would take 8 GB: the sanitizers' memory
+        // limit of the test binary ends the test unless it is refused first.
+        {"gigabytes", 8192, 1u << 20, "", false},
+        {"a long text that shrinks", 400000, 0, "x", true},
+    };
+    for (const Case& c : cases) {
+        VariableStore s;
+        s.Define("A", std::string(c.valueLength, 'v'), "test");
+        std::string text;
+        for (std::size_t i = 0; i < c.references; ++i) text += "$a$";
+        text += c.tail;
+        std::string expanded = s.ExpandText(text);
+        if (c.expands)
+            EXPECT_EQ(expanded, std::string(c.references * c.valueLength, 'v') + c.tail) << c.what;
+        else
+            EXPECT_EQ(expanded, text) << c.what;  // given up: the references stay
+    }
+}
+
 TEST(Expansion, PathNormalisation) {
     VariableStore s;
     Fill(s, {{"DIR", "C:\\\\Dir\\\\"}});
@@ -129,6 +170,14 @@ TEST(ReplaceText, FlagsAndBoundaries) {
     EXPECT_EQ(ReplaceText("ab", "", "x", true, false), "ab");
     EXPECT_EQ(ReplaceText("a", "abc", "x", true, false), "a");
     EXPECT_EQ(ReplaceText("\xE9t\xC9", "\xE9", "e", true, true), "ete");  // Western letters fold
+}
+
+TEST(ReplaceText, WithinALimit) {
+    EXPECT_EQ(ReplaceTextWithin("aXa", "a", "bb", true, false, 5), "bbXbb");
+    EXPECT_EQ(ReplaceTextWithin("aXa", "a", "bb", true, false, 4), std::nullopt);
+    EXPECT_EQ(ReplaceTextWithin("aXa", "a", "bb", false, false, 4), "bbXa");  // only the first match counts
+    EXPECT_EQ(ReplaceTextWithin("aaaaX", "A", "", true, true, 1), "X");        // a long source may shrink into it
+    EXPECT_EQ(ReplaceTextWithin("XYZ", "a", "b", true, false, 2), std::nullopt);
 }
 
 TEST(ListForm, RoundTripsAwkwardValues) {
