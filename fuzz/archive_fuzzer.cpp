@@ -19,12 +19,13 @@ namespace {
 
 using namespace qv::sevenzip;
 
-// Keeps each run short and small: a tiny input may still claim, or even
-// decode to, gigabytes.
-constexpr std::uint64_t kMemoryLimit = 64 << 20;
+// The reader's own limits on the dictionary and on what a header may make
+// it hold are the production ones (the defaults of DecodeOptions). What
+// the fuzz target adds bounds the work of one run: a tiny input may still
+// decode to gigabytes, and each key stretched 2^24 times would take
+// seconds. The stretching allowed is as high as archivers write: the
+// seeds' keys are derived once and kept by the key cache.
 constexpr std::uint64_t kOutputLimit = 64 << 20;
-// As high as the stretching that archivers write: the seeds' keys are
-// derived once and kept by the key cache.
 constexpr unsigned kMaxKeyStretchPower = 19;
 
 class DiscardedFile : public OutputFile {
@@ -47,7 +48,6 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     DecodeOptions decode;
     static const qv::bridge::LoopbackCoders crossing(BuiltInCoders());
-    decode.memoryLimit = kMemoryLimit;
     decode.maxKeyStretchPower = kMaxKeyStretchPower;
     decode.password = [] { return std::u16string(u"fuzz"); };
     decode.coders = size % 2 != 0 ? static_cast<const CoderSource*>(&crossing) : &BuiltInCoders();

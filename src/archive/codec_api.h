@@ -32,7 +32,7 @@ extern "C" {
 
 // Raised whenever a structure or a function below changes meaning; a
 // library of another version is not used.
-enum { kQvArchiveAbiVersion = 1 };
+enum { kQvArchiveAbiVersion = 2 };
 
 enum QvStatusCode : int32_t {
     kQvOk = 0,
@@ -135,6 +135,7 @@ struct QvOpenSettings {
     uint32_t maxKeyStretchPower;
     void* context;
     QvPasswordFn password;         // may be null: no password; asked at most once, when first needed
+    const char* unnamedEntryName;  // UTF-8: the path of entries stored without a name; null leaves them empty
 };
 
 enum QvEntryFlags : uint32_t {
@@ -144,6 +145,7 @@ enum QvEntryFlags : uint32_t {
     kQvEntryHasModified = 8,
     kQvEntryHasAttributes = 16,
     kQvEntryHasCrc = 32,
+    kQvEntryLink = 64,             // a symbolic link or other reparse point, never extracted
 };
 
 struct QvEntryInfo {

@@ -179,9 +179,35 @@ INSTANTIATE_TEST_SUITE_P(
                     H({0x17, 0x06, N{0}, N{1}, 0x09, N{16}, 0x00, 0x07, 0x0B, N{1}, 0x00, N{1}, 0x24, 0x06, 0xF1, 0x07,
                        0x01, N{1}, 0x13, 0x0C, N{16}, 0x00, 0x00}),
                     Kind::PasswordRequired},
+        // A few header bytes for each entry or folder, each taking a hundred
+        // bytes and more once parsed: refused before the memory is taken.
+        HostileCase{"MoreEntriesThanTheReaderTakes", {},
+                    H({0x01, 0x05, N{(1u << 20) + 1}, 0x19, N{(1u << 20) + 8}, Bytes((1u << 20) + 8, 0), 0x00, 0x00}),
+                    Kind::Unsupported},
+        HostileCase{"FoldersBeyondTheMemoryLimit", {}, H({0x01, 0x04, 0x07, 0x0B, N{3000000}, 0x00, Bytes(3000000, 0)}),
+                    Kind::Unsupported},
+        HostileCase{"BytesAfterTheEndOfTheHeader", Bytes(10, 'x'),
+                    H({0x01, OneFolder(10, kCopyCoder, 10), kOneName, 0x00, 0x00}), Kind::Damaged},
         HostileCase{"UnknownHeaderType", {}, H({0x09, 0x00}), Kind::Damaged},
         HostileCase{"HeaderEndsInsideAField", {}, H({0x01, 0x04, 0x06}), Kind::Damaged}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+
+// 7-Zip fills the start header in last: an archive whose writer stopped
+// before that has its header at the end of the file, and is read from there.
+TEST_F(ArchiveSmall, AStartHeaderLeftZeroIsFoundFromTheEnd) {
+    for (const char* name : {"lzma2.7z", "copy.7z"}) {
+        Bytes unfinished = archives_[name];
+        std::fill(unfinished.begin() + 8, unfinished.begin() + 32, 0);
+        MemoryTarget target;
+        EXPECT_EQ(OpenAndExtract(unfinished, target), std::nullopt) << name;
+        EXPECT_EQ(target.files, originals_) << name;
+    }
+    Bytes headless = archives_["copy.7z"];
+    std::fill(headless.begin() + 8, headless.begin() + 32, 0);
+    headless.back() = 0x01;  // no header ends the file
+    MemoryTarget target;
+    EXPECT_EQ(OpenAndExtract(headless, target), Kind::Damaged);
+}
 
 TEST(ArchiveDamage, StartHeaderFieldsAreChecked) {
     const Bytes good = CopyArchive({{"a.txt", "hello"}});

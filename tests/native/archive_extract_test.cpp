@@ -3,6 +3,8 @@
 // and the memory limit of the decoder's window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "archive/sevenzip/archive_error.h"
 #include "archive_fixtures.h"
 
@@ -120,6 +122,27 @@ TEST(ArchiveExtractDamage, ADamagedFileDoesNotReplaceTheExistingOne) {
     }
     EXPECT_EQ(ReadBytes(out / "a.txt"), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(TreeOf(out), (std::vector<std::string>{"a.txt", "first.txt"}));
+}
+
+// 7zz stores links as links with -snl: the data of such an entry is where
+// it points, so it is neither written as a file nor made a link.
+TEST(ArchiveExtractLinks, LinksAreNotExtracted) {
+    TempDir work;
+    WriteBytes(work.path() / "src/target.txt", TextBytes(300));
+    fs::create_symlink("target.txt", work.path() / "src/link.txt");
+    fs::create_directories(work.path() / "src/folder");
+    fs::create_directory_symlink("folder", work.path() / "src/folder-link");
+    Make7z(work.path() / "links.7z", work.path() / "src", {"target.txt", "link.txt", "folder", "folder-link"}, {"-snl"});
+    auto archive = OpenArchive(work.path() / "links.7z");
+    std::vector<std::string> links;
+    for (const Entry& e : archive->Entries())
+        if (e.isLink) links.push_back(e.path);
+    std::sort(links.begin(), links.end());
+    EXPECT_EQ(links, (std::vector<std::string>{"folder-link", "link.txt"}));
+    const fs::path out = work.path() / "out";
+    FolderTarget target(out);
+    ExtractEntries(*archive, AllEntries(*archive), target);
+    EXPECT_EQ(TreeOf(out), (std::vector<std::string>{"folder", "target.txt"}));
 }
 
 TEST(ArchiveExtractMemory, TheWindowNeverExceedsTheDictionary) {

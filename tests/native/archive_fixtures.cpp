@@ -172,6 +172,12 @@ void Make7z(const fs::path& archive, const fs::path& folder, const std::vector<s
     if (std::system(command.c_str()) != 0) throw std::runtime_error("7zz failed: " + command);
 }
 
+void Make7zFromInput(const fs::path& archive, const fs::path& input) {
+    const std::string command =
+        "7zz a -t7z -bso0 -bsp0 -si " + Quote(archive.string()) + " <" + Quote(input.string()) + " >/dev/null";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("7zz failed: " + command);
+}
+
 std::uint64_t FileTimeOf(const fs::path& file) {
     struct stat st {};
     if (stat(file.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + file.string());
@@ -205,11 +211,23 @@ fs::path FolderTarget::Resolve(const std::vector<std::string>& path) const {
     return p;
 }
 
-void FolderTarget::MakeFolder(const std::vector<std::string>& path) { fs::create_directories(Resolve(path)); }
+namespace {
+
+// A folder the file system refuses (a name too long for it, say) fails the
+// extraction as the target of the archive library does.
+void CreateFolders(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) throw ArchiveError(ArchiveErrorKind::WriteFailed, "cannot create " + folder.string());
+}
+
+}  // namespace
+
+void FolderTarget::MakeFolder(const std::vector<std::string>& path) { CreateFolders(Resolve(path)); }
 
 std::unique_ptr<OutputFile> FolderTarget::CreateOutputFile(const Entry& entry, const std::vector<std::string>& path) {
     const fs::path file = Resolve(path);
-    fs::create_directories(file.parent_path());
+    CreateFolders(file.parent_path());
     if (keepExisting && fs::exists(file)) return nullptr;
     return std::make_unique<FolderOutputFile>(file, entry);
 }

@@ -42,6 +42,9 @@ void Run7zz(const std::vector<std::string>& args);
 // switches such as "-m0=lzma".
 void Make7z(const fs::path& archive, const fs::path& folder, const std::vector<std::string>& items,
             const std::vector<std::string>& switches);
+// Creates archive from what 7zz reads on its standard input: the contents
+// of input, as one entry without a name.
+void Make7zFromInput(const fs::path& archive, const fs::path& input);
 
 // File times as the archive stores them.
 std::uint64_t FileTimeOf(const fs::path& file);

@@ -22,13 +22,15 @@ TEST(ArchivePath, AcceptedPathsBecomeNamesBelowTheTarget) {
                                                    {"dir/../a.txt", {"a.txt"}},
                                                    {"dir/", {"dir"}},
                                                    {"a..b/.hidden", {"a..b", ".hidden"}},
+                                                   {"/etc/passwd", {"etc", "passwd"}},
+                                                   {"\\Windows\\evil.dll", {"Windows", "evil.dll"}},
                                                    {"console/com10/nullish.txt", {"console", "com10", "nullish.txt"}}}) {
         EXPECT_EQ(SafeEntryPath(c.path), c.names) << c.path;
     }
 }
 
 TEST(ArchivePath, EscapingPathsAreRefused) {
-    for (const char* path : {"", "/etc/passwd", "\\Windows\\evil.dll", "\\\\server\\share\\evil", "//server/share/evil",
+    for (const char* path : {"", "/", "\\\\server\\share\\evil", "//server/share/evil", "/\\server\\share\\evil",
                              "C:\\evil", "C:evil", "c:/evil", "dir/stream:evil", "..", "../evil", "..\\evil",
                              "dir/../../evil", "dir/.. /evil", "...", "dir/ . /evil", ".", "dir/..", "CON", "dir/nul.txt",
                              "Aux .log", "com1", "LPT9.dat"}) {
@@ -67,8 +69,23 @@ TEST_P(ArchiveHostileNames, ArchiveWithOneIsNotExtractedAtAll) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ArchiveNames, ArchiveHostileNames,
-                         ::testing::Values("../evil.txt", "sub/../../evil.txt", "/tmp/evil.txt", "C:\\evil.txt",
+                         ::testing::Values("../evil.txt", "sub/../../evil.txt", "/../evil.txt", "C:\\evil.txt",
                                            "\\\\server\\share\\evil.txt", "..\\evil.txt"));
+
+// 7-Zip writes an entry from the root below the target folder, and so
+// does the reader.
+TEST(ArchivePath, AnEntryFromTheRootIsWrittenBelowTheTarget) {
+    TempDir work;
+    WriteBytes(work.path() / "src/rooted.txt", TextBytes(100));
+    const fs::path archivePath = work.path() / "rooted.7z";
+    Make7z(archivePath, work.path() / "src", {"rooted.txt"}, {});
+    Run7zz({"rn", archivePath.string(), "rooted.txt", "/tmp/rooted.txt"});
+    const fs::path out = work.path() / "box" / "out";
+    auto archive = OpenArchive(archivePath);
+    FolderTarget target(out);
+    ExtractEntries(*archive, AllEntries(*archive), target);
+    EXPECT_EQ(TreeOf(work.path() / "box"), (std::vector<std::string>{"out", "out/tmp", "out/tmp/rooted.txt"}));
+}
 
 TEST(ArchivePath, HandBuiltArchiveWithADriveNameIsRefused) {
     const Bytes bytes = CopyArchive({{"fine.txt", "fine"}, {"D:/evil.txt", "evil"}});

@@ -63,6 +63,10 @@ void DeleteTree(const std::wstring& path) {
             const std::wstring name = found.cFileName;
             if (name == L"." || name == L"..") continue;
             const std::wstring child = path + L"\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                RemoveDirectoryW(child.c_str());  // the link, never what it points to
+                continue;
+            }
             SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 DeleteTree(child);
@@ -92,6 +96,50 @@ std::vector<std::wstring> TreeOf(const std::wstring& root, const std::wstring& p
     FindClose(find);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool IsLink(const std::wstring& path) {
+    const DWORD attributes = AttributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// A symbolic link to a folder. This generation of Wine keeps links as Unix
+// symbolic links and reports them as reparse points, but CreateSymbolicLinkW
+// makes none; ln then makes the link (Wine starts a Unix program named by
+// its path).
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+    constexpr DWORD kAllowUnprivileged = 0x2;
+    if (CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY | kAllowUnprivileged) &&
+        IsLink(link))
+        return true;
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    using UnixFileName = char*(CDECL*)(const wchar_t*);
+    using DosFileName = wchar_t*(CDECL*)(const char*);
+    const auto unixFileName =
+        reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+    const auto dosFileName =
+        reinterpret_cast<DosFileName>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
+    if (unixFileName == nullptr || dosFileName == nullptr) return false;
+    char* const unixLink = unixFileName(link.c_str());
+    char* const unixTarget = unixFileName(target.c_str());
+    wchar_t* const ln = dosFileName("/bin/ln");
+    if (unixLink != nullptr && unixTarget != nullptr && ln != nullptr) {
+        std::wstring command = L"ln -s \"" + Wide(unixTarget) + L"\" \"" + Wide(unixLink) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (CreateProcessW(ln, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+            // The handle of a Unix process may be signalled before it has
+            // run: the link itself tells when it is done.
+            for (int i = 0; i < 3000 && !IsLink(link); ++i) Sleep(10);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+    }
+    HeapFree(GetProcessHeap(), 0, unixLink);
+    HeapFree(GetProcessHeap(), 0, unixTarget);
+    HeapFree(GetProcessHeap(), 0, ln);
+    return IsLink(link);
 }
 
 class TempFolder {
@@ -327,6 +375,34 @@ TEST_F(ZorArchive, AnEntryLeavingTheTargetFolderStopsEverything) {
     EXPECT_EQ(Extract(Fixture(L"evil.7z"), Ansi(target), nullptr), 0);
     EXPECT_EQ(qv::testing::Zor().lastError(0), kZorUnsafePath);
     EXPECT_EQ(TreeOf(box.path()), std::vector<std::wstring>{L"target"});
+}
+
+// A link planted inside the target folder (by whoever may write there)
+// must not lead the extraction outside it.
+TEST_F(ZorArchive, AFolderLinkInsideTheTargetIsNotFollowed) {
+    TempFolder box;
+    const std::wstring target = box.path() + L"\\target";
+    const std::wstring outside = box.path() + L"\\outside";
+    CreateDirectoryW(target.c_str(), nullptr);
+    CreateDirectoryW(outside.c_str(), nullptr);
+    ASSERT_TRUE(MakeFolderLink(target + L"\\sub", outside));
+    for (const std::vector<std::string>& chosen : {std::vector<std::string>{"sub\\data.bin"}, List(basic_)}) {
+        EXPECT_EQ(Extract(basic_, Ansi(target), &chosen), 0);
+        EXPECT_EQ(qv::testing::Zor().lastError(0), kZorUnsafePath);
+        EXPECT_TRUE(TreeOf(outside).empty());
+    }
+}
+
+// 7-Zip names data it read from standard input after the archive.
+TEST_F(ZorArchive, AnEntryWithoutANameIsNamedAfterTheArchive) {
+    const std::string piped = Fixture(L"piped.7z");
+    EXPECT_EQ(List(piped), std::vector<std::string>{"piped"});
+    TempFolder target;
+    const std::vector<std::string> chosen = {"piped"};
+    ASSERT_EQ(Extract(piped, target.ansi(), &chosen), 1) << "error " << qv::testing::Zor().lastError(0);
+    EXPECT_EQ(TreeOf(target.path()), std::vector<std::wstring>{L"piped"});
+    const std::string text = "read from standard input\n";
+    EXPECT_EQ(ReadAll(target.path() + L"\\piped"), std::vector<char>(text.begin(), text.end()));
 }
 
 TEST_F(ZorArchive, AnUnknownMethodListsButDoesNotExtract) {

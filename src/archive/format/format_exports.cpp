@@ -83,6 +83,7 @@ __declspec(dllexport) QvArchive* QV_ARCHIVE_CALL QvFormatOpen(const QvArchiveSou
         options.coders = opened->codecs.get();
         opened->archive =
             std::make_unique<qv::sevenzip::Archive>(std::make_unique<CallerSource>(*source), options);
+        if (settings->unnamedEntryName != nullptr) opened->archive->NameUnnamedEntries(settings->unnamedEntryName);
         qv::bridge::SetStatus(status, kQvOk, "");
         return opened.release();
     } catch (...) {
@@ -110,6 +111,7 @@ __declspec(dllexport) std::int32_t QV_ARCHIVE_CALL QvFormatEntry(QvArchive* arch
         {e.isDirectory, kQvEntryDirectory},      {e.hasStream, kQvEntryHasStream},
         {e.isAnti, kQvEntryAnti},                {e.modified.has_value(), kQvEntryHasModified},
         {e.attributes.has_value(), kQvEntryHasAttributes}, {e.crc.has_value(), kQvEntryHasCrc},
+        {e.isLink, kQvEntryLink},
     };
     for (const auto& [set, flag] : flags)
         if (set) info->flags |= flag;

@@ -1,5 +1,6 @@
 #include "archive/sevenzip/archive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -20,6 +21,8 @@ constexpr std::size_t kSignatureHeaderSize = 32;
 constexpr std::uint64_t kMaxHeaderSize = std::uint64_t(256) << 20;
 // A compressed header may itself be compressed once more; no writer nests deeper.
 constexpr int kMaxHeaderNesting = 4;
+// How far from the end of an unfinished archive its header is looked for.
+constexpr std::uint64_t kUnfinishedHeaderSearch = 1 << 20;
 
 // Asks the caller's function once and keeps the answer.
 std::function<std::optional<std::u16string>()> AskOnce(std::function<std::optional<std::u16string>()> ask) {
@@ -54,14 +57,15 @@ Archive::Archive(std::unique_ptr<RandomAccessSource> source, const DecodeOptions
         HeaderCursor cursor(header.data(), header.size());
         const std::uint8_t id = cursor.ReadByte();
         if (id == prop::kHeader) {
-            HeaderContents contents = ParseHeader(cursor);
+            HeaderContents contents = ParseHeader(cursor, options_.headerLimits);
             CheckPackStreamsInFile(contents.streams);
             streams_ = std::move(contents.streams);
             entries_ = std::move(contents.entries);
             return;
         }
         if (id != prop::kEncodedHeader || nesting == kMaxHeaderNesting) ThrowDamaged("unknown header type");
-        const StreamsInfo packedHeader = ParseStreamsInfo(cursor);
+        HeaderBudget budget(options_.headerLimits);
+        const StreamsInfo packedHeader = ParseStreamsInfo(cursor, budget);
         header = DecodeHeaderFolder(packedHeader);
     }
 }
@@ -79,6 +83,7 @@ std::vector<std::uint8_t> Archive::ReadNextHeader() {
     const std::uint64_t offset = fields.ReadUInt64();
     const std::uint64_t size = fields.ReadUInt64();
     const std::uint32_t crc = fields.ReadUInt32();
+    if (std::all_of(start + 8, start + sizeof start, [](std::uint8_t b) { return b == 0; })) return FindUnfinishedHeader();
     if (Crc32(start + 12, 20) != startCrc) ThrowDamaged("CRC error in the start header");
     if (size == 0) return {};
 
@@ -90,6 +95,23 @@ std::vector<std::uint8_t> Archive::ReadNextHeader() {
         ThrowDamaged("it ends too early");
     if (Crc32(header.data(), header.size()) != crc) ThrowDamaged("CRC error in the header");
     return header;
+}
+
+std::vector<std::uint8_t> Archive::FindUnfinishedHeader() {
+    const std::uint64_t fileSize = source_->Size();
+    const auto size = static_cast<std::size_t>(std::min(fileSize - kSignatureHeaderSize, kUnfinishedHeaderSearch));
+    std::vector<std::uint8_t> tail(size);
+    if (source_->ReadAt(fileSize - size, tail.data(), size) != size) ThrowDamaged("it ends too early");
+    // A header ends with kEnd; the last candidate start before it is taken,
+    // and its own checks decide.
+    if (size >= 2 && tail.back() == prop::kEnd) {
+        for (std::size_t i = size - 1; i-- > 0;) {
+            if ((tail[i] == prop::kHeader && tail[i + 1] == prop::kMainStreamsInfo) ||
+                (tail[i] == prop::kEncodedHeader && tail[i + 1] == prop::kPackInfo))
+                return std::vector<std::uint8_t>(tail.begin() + static_cast<std::ptrdiff_t>(i), tail.end());
+        }
+    }
+    ThrowDamaged("it was never finished, and no header was found");
 }
 
 std::vector<std::uint8_t> Archive::DecodeHeaderFolder(const StreamsInfo& streams) {
@@ -115,6 +137,11 @@ void Archive::CheckPackStreamsInFile(const StreamsInfo& streams) const {
     for (std::size_t i = 0; i < streams.packSizes.size(); ++i)
         if (streams.packOffsets[i] > fileSize || streams.packSizes[i] > fileSize - streams.packOffsets[i])
             ThrowDamaged("it ends too early");
+}
+
+void Archive::NameUnnamedEntries(const std::string& path) {
+    for (Entry& e : entries_)
+        if (e.path.empty()) e.path = path;
 }
 
 bool Archive::FolderIsEncrypted(std::size_t folder) const { return IsEncrypted(streams_.folders.at(folder)); }

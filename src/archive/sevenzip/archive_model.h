@@ -56,6 +56,7 @@ struct Entry {
     bool isDirectory = false;
     bool hasStream = false;
     bool isAnti = false;  // marks a deletion in an update archive; never extracted
+    bool isLink = false;  // a symbolic link or other reparse point; never extracted
     std::uint64_t size = 0;
     std::uint64_t packedSize = 0;  // the folder's packed size, on its first file only
     std::optional<std::uint64_t> modified;  // FILETIME: 100 ns units since 1601

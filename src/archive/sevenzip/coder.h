@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "archive/sevenzip/archive_model.h"
+#include "archive/sevenzip/header_limits.h"
 #include "archive/sevenzip/streams.h"
 
 namespace qv::sevenzip {
 
 class CoderSource;
 
+// The defaults are the limits the reader works with in production.
 struct DecodeOptions {
     // The largest dictionary (history window) a coder may allocate.
     std::uint64_t memoryLimit = std::uint64_t(1536) << 20;
@@ -30,6 +32,7 @@ struct DecodeOptions {
     std::function<std::optional<std::u16string>()> password;
     // Must be set before an archive is opened.
     const CoderSource* coders = nullptr;
+    HeaderLimits headerLimits;
 };
 
 using CoderInputs = std::vector<std::unique_ptr<InStream>>;

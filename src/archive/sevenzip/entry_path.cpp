@@ -27,7 +27,11 @@ bool IsDeviceName(std::string_view name) {
 }  // namespace
 
 std::vector<std::string> SafeEntryPath(std::string_view path) {
-    if (path.empty() || IsSeparator(path[0]) || path.find(':') != std::string_view::npos) ThrowUnsafe(path);
+    // A path from the root ("/a/b") is taken below the target, as 7-Zip
+    // takes it; two separators begin a UNC path, which is refused.
+    if (path.empty() || path.find(':') != std::string_view::npos ||
+        (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])))
+        ThrowUnsafe(path);
     std::vector<std::string> names;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -48,6 +52,12 @@ std::vector<std::string> SafeEntryPath(std::string_view path) {
     }
     if (names.empty()) ThrowUnsafe(path);
     return names;
+}
+
+std::string UnnamedEntryName(std::string_view archiveFileName) {
+    const std::size_t dot = archiveFileName.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string(archiveFileName) + "~";
+    return std::string(archiveFileName.substr(0, dot));
 }
 
 }  // namespace qv::sevenzip

@@ -27,7 +27,7 @@ public:
         std::vector<bool> chosen(entries.size());
         for (const std::size_t i : indices) {
             const Entry& e = entries.at(i);
-            if (chosen[i] || e.isAnti || (options_.flat && e.isDirectory)) continue;
+            if (chosen[i] || e.isAnti || e.isLink || (options_.flat && e.isDirectory)) continue;
             chosen[i] = true;
             std::vector<std::string> path = SafeEntryPath(e.path);
             if (options_.flat) path.erase(path.begin(), path.end() - 1);

@@ -47,9 +47,13 @@ struct ExtractOptions {
     std::function<bool(const Entry& entry, std::uint64_t done, std::uint64_t total)> progress;
 };
 
-// Extracts the entries with the given indices (anti entries are ignored).
-// Every path is checked before anything is written; a damaged file stops the
-// extraction with its error, after the files before it were written.
+// Extracts the entries with the given indices. Anti entries are ignored, and
+// so are links: an extraction never makes one, and their data is where they
+// point, not contents. Every path is checked before anything is written.
+// Folder entries and empty files are made first, then the folders of the
+// archive are decoded in their order: a folder that fails (damaged data, a
+// method without a decoder, a wrong password) stops the extraction with its
+// error, after the files of the folders before it were written.
 void ExtractEntries(Archive& archive, const std::vector<std::size_t>& indices, ExtractTarget& target,
                     const ExtractOptions& options = {});
 

@@ -22,6 +22,7 @@ bool AddChecked(std::uint64_t& sum, std::uint64_t value) {
     return true;
 }
 
+// The callers have charged the digests to the budget.
 std::vector<std::optional<std::uint32_t>> ReadDigests(HeaderCursor& c, std::size_t count) {
     const std::vector<bool> defined = c.ReadOptionalBits(count);
     std::vector<std::optional<std::uint32_t>> crcs(count);
@@ -30,9 +31,11 @@ std::vector<std::optional<std::uint32_t>> ReadDigests(HeaderCursor& c, std::size
     return crcs;
 }
 
-void ReadPackInfo(HeaderCursor& c, StreamsInfo& s) {
+void ReadPackInfo(HeaderCursor& c, StreamsInfo& s, HeaderBudget& budget) {
     s.packPos = c.ReadNumber();
     const std::size_t count = c.ReadCount("packed streams");
+    // Sizes, offsets and the digests read past.
+    budget.Take(count, 2 * sizeof(std::uint64_t) + sizeof(std::optional<std::uint32_t>));
     bool haveSizes = false;
     for (std::uint8_t id; (id = c.ReadByte()) != prop::kEnd;) {
         if (id == prop::kSize) {
@@ -48,9 +51,10 @@ void ReadPackInfo(HeaderCursor& c, StreamsInfo& s) {
     if (!haveSizes) ThrowDamaged("packed stream sizes are missing");
 }
 
-void ReadFolderCoders(HeaderCursor& c, Folder& f) {
+void ReadFolderCoders(HeaderCursor& c, Folder& f, HeaderBudget& budget) {
     const std::uint32_t numCoders = c.ReadSmall(kMaxCoders, "number of coders");
     if (numCoders == 0) ThrowDamaged("a folder without coders");
+    budget.Take(numCoders, sizeof(Coder));
     std::uint32_t totalIn = 0, totalOut = 0;
     f.coders.resize(numCoders);
     for (Coder& coder : f.coders) {
@@ -67,6 +71,7 @@ void ReadFolderCoders(HeaderCursor& c, Folder& f) {
         }
         if ((flags & 0x20) != 0) {
             const std::size_t size = c.ReadCount("coder property bytes");
+            budget.Take(size, 1);
             const std::uint8_t* props = c.ReadBytes(size);
             coder.properties.assign(props, props + size);
         }
@@ -76,6 +81,8 @@ void ReadFolderCoders(HeaderCursor& c, Folder& f) {
     if (totalOut == 0 || totalIn > kMaxFolderStreams || totalOut > kMaxFolderStreams || totalOut - 1 >= totalIn)
         ThrowDamaged("impossible folder streams");
 
+    budget.Take(totalOut, sizeof(BindPair) + sizeof(std::uint64_t));
+    budget.Take(totalIn, sizeof(std::uint32_t));
     std::vector<bool> inBound(totalIn), outBound(totalOut);
     f.bindPairs.resize(totalOut - 1);
     for (BindPair& pair : f.bindPairs) {
@@ -101,11 +108,16 @@ void ReadFolderCoders(HeaderCursor& c, Folder& f) {
     f.unpackSizes.resize(totalOut);
 }
 
-void ReadUnpackInfo(HeaderCursor& c, StreamsInfo& s) {
+void ReadUnpackInfo(HeaderCursor& c, StreamsInfo& s, HeaderBudget& budget) {
     Expect(c, prop::kFolder, "the folder list");
-    s.folders.resize(c.ReadCount("folders"));
+    const std::size_t count = c.ReadCount("folders");
+    // The folder, its CRC as read, and its share of the substream lists
+    // when the header does not divide it.
+    budget.Take(count, sizeof(Folder) + sizeof(std::uint32_t) + sizeof(std::uint64_t) +
+                           2 * sizeof(std::optional<std::uint32_t>));
+    s.folders.resize(count);
     if (c.ReadByte() != 0) throw ArchiveError(ArchiveErrorKind::Unsupported, "The archive keeps its folders apart");
-    for (Folder& f : s.folders) ReadFolderCoders(c, f);
+    for (Folder& f : s.folders) ReadFolderCoders(c, f, budget);
     Expect(c, prop::kCodersUnpackSize, "the unpacked sizes");
     for (Folder& f : s.folders)
         for (auto& size : f.unpackSizes) size = c.ReadNumber();
@@ -116,7 +128,7 @@ void ReadUnpackInfo(HeaderCursor& c, StreamsInfo& s) {
     }
 }
 
-void ReadSubStreamsInfo(HeaderCursor& c, StreamsInfo& s) {
+void ReadSubStreamsInfo(HeaderCursor& c, StreamsInfo& s, HeaderBudget& budget) {
     s.numSubstreams.assign(s.folders.size(), 1);
     std::uint8_t id = c.ReadByte();
     if (id == prop::kNumUnpackStream) {
@@ -128,6 +140,8 @@ void ReadSubStreamsInfo(HeaderCursor& c, StreamsInfo& s) {
             if (total > c.Remaining() + s.folders.size()) ThrowDamaged("impossible number of files in a folder");
             n = static_cast<std::uint32_t>(count);
         }
+        // Sizes, CRCs and the CRCs as read.
+        budget.Take(total, sizeof(std::uint64_t) + 2 * sizeof(std::optional<std::uint32_t>));
         id = c.ReadByte();
     }
     const bool haveSizes = id == prop::kSize;
@@ -187,7 +201,8 @@ struct FileProperties {
     std::vector<std::optional<std::uint32_t>> attributes;
 };
 
-std::vector<std::string> ReadNames(HeaderCursor& c, std::size_t numFiles) {
+// The budget has been charged for the strings themselves, not their text.
+std::vector<std::string> ReadNames(HeaderCursor& c, std::size_t numFiles, HeaderBudget& budget) {
     if (c.ReadByte() != 0) throw ArchiveError(ArchiveErrorKind::Unsupported, "The archive keeps its names apart");
     std::vector<std::string> names;
     names.reserve(numFiles);
@@ -197,7 +212,9 @@ std::vector<std::string> ReadNames(HeaderCursor& c, std::size_t numFiles) {
         std::size_t length = 0;
         while (length < units && (start[2 * length] | start[2 * length + 1]) != 0) ++length;
         if (length == units) ThrowDamaged("an entry name is not terminated");
-        names.push_back(Utf16LeToUtf8(start, length));
+        std::string name = Utf16LeToUtf8(start, length);
+        budget.Take(name.size() + 1, 1);
+        names.push_back(std::move(name));
         c.Skip(2 * length + 2);
     }
     return names;
@@ -213,8 +230,25 @@ std::vector<std::optional<T>> ReadDefinedValues(HeaderCursor& c, std::size_t num
     return values;
 }
 
-std::vector<Entry> ReadFilesInfo(HeaderCursor& c) {
+// A symbolic link stored as such: the Unix mode of a link in the high half
+// of the attributes, or the Windows reparse point attribute, its data the
+// link's target rather than contents.
+bool IsLink(std::optional<std::uint32_t> attributes) {
+    constexpr std::uint32_t kReparsePoint = 0x400;
+    constexpr std::uint32_t kUnixMode = 0x8000;
+    constexpr std::uint32_t kUnixFileType = 0xF000;
+    constexpr std::uint32_t kUnixLink = 0xA000;
+    if (!attributes) return false;
+    if ((*attributes & kReparsePoint) != 0) return true;
+    return (*attributes & kUnixMode) != 0 && ((*attributes >> 16) & kUnixFileType) == kUnixLink;
+}
+
+std::vector<Entry> ReadFilesInfo(HeaderCursor& c, HeaderBudget& budget) {
     const std::size_t numFiles = c.ReadCount("files");
+    budget.CheckEntries(numFiles);
+    // The entries, and the names, times and attributes they are made from.
+    budget.Take(numFiles, sizeof(Entry) + sizeof(std::string) + sizeof(std::optional<std::uint64_t>) +
+                              sizeof(std::optional<std::uint32_t>));
     FileProperties p;
     std::size_t numEmpty = 0;
     for (std::uint64_t type; (type = c.ReadNumber()) != prop::kEnd;) {
@@ -226,7 +260,7 @@ std::vector<Entry> ReadFilesInfo(HeaderCursor& c) {
                 break;
             case prop::kEmptyFile: p.emptyFile = data.ReadBits(numEmpty); break;
             case prop::kAnti: p.anti = data.ReadBits(numEmpty); break;
-            case prop::kName: p.names = ReadNames(data, numFiles); break;
+            case prop::kName: p.names = ReadNames(data, numFiles, budget); break;
             case prop::kMTime:
                 p.modified = ReadDefinedValues<std::uint64_t>(data, numFiles, [](HeaderCursor& d) { return d.ReadUInt64(); });
                 break;
@@ -248,9 +282,10 @@ std::vector<Entry> ReadFilesInfo(HeaderCursor& c) {
             e.isDirectory = !emptyFile;
             ++emptyIndex;
         }
-        if (i < p.names.size()) e.path = p.names[i];
+        if (i < p.names.size()) e.path = std::move(p.names[i]);
         if (i < p.modified.size()) e.modified = p.modified[i];
         if (i < p.attributes.size()) e.attributes = p.attributes[i];
+        e.isLink = IsLink(e.attributes);
     }
     return entries;
 }
@@ -283,16 +318,16 @@ void AssignSubstreams(const StreamsInfo& s, std::vector<Entry>& entries) {
 
 }  // namespace
 
-StreamsInfo ParseStreamsInfo(HeaderCursor& c) {
+StreamsInfo ParseStreamsInfo(HeaderCursor& c, HeaderBudget& budget) {
     StreamsInfo s;
     bool haveSubstreams = false;
     for (std::uint8_t id; (id = c.ReadByte()) != prop::kEnd;) {
         if (id == prop::kPackInfo) {
-            ReadPackInfo(c, s);
+            ReadPackInfo(c, s, budget);
         } else if (id == prop::kUnpackInfo) {
-            ReadUnpackInfo(c, s);
+            ReadUnpackInfo(c, s, budget);
         } else if (id == prop::kSubStreamsInfo) {
-            ReadSubStreamsInfo(c, s);
+            ReadSubStreamsInfo(c, s, budget);
             haveSubstreams = true;
         } else {
             ThrowDamaged("unknown field in the streams info");
@@ -309,26 +344,29 @@ StreamsInfo ParseStreamsInfo(HeaderCursor& c) {
     return s;
 }
 
-HeaderContents ParseHeader(HeaderCursor& c) {
+HeaderContents ParseHeader(HeaderCursor& c, const HeaderLimits& limits) {
     HeaderContents h;
+    HeaderBudget budget(limits);
     std::uint8_t id = c.ReadByte();
     if (id == prop::kArchiveProperties) {
-        for (std::uint8_t type; (type = c.ReadByte()) != prop::kEnd;) c.Skip(c.ReadCount("property bytes"));
+        // Their ids are numbers like those of the file properties.
+        while (c.ReadNumber() != prop::kEnd) c.Skip(c.ReadCount("property bytes"));
         id = c.ReadByte();
     }
     if (id == prop::kAdditionalStreamsInfo) {
-        ParseStreamsInfo(c);  // only referenced by "external" data, which this reader refuses
+        ParseStreamsInfo(c, budget);  // only referenced by "external" data, which this reader refuses
         id = c.ReadByte();
     }
     if (id == prop::kMainStreamsInfo) {
-        h.streams = ParseStreamsInfo(c);
+        h.streams = ParseStreamsInfo(c, budget);
         id = c.ReadByte();
     }
     if (id == prop::kFilesInfo) {
-        h.entries = ReadFilesInfo(c);
+        h.entries = ReadFilesInfo(c, budget);
         id = c.ReadByte();
     }
     if (id != prop::kEnd) ThrowDamaged("unknown field in the header");
+    if (c.Remaining() != 0) ThrowDamaged("bytes after the end of the header");
     AssignSubstreams(h.streams, h.entries);
     return h;
 }

@@ -6,6 +6,7 @@
 
 #include "archive/sevenzip/archive_model.h"
 #include "archive/sevenzip/header_cursor.h"
+#include "archive/sevenzip/header_limits.h"
 
 namespace qv::sevenzip {
 
@@ -36,7 +37,7 @@ constexpr std::uint8_t kEncodedHeader = 0x17;
 
 // Reads a streams info block up to and including its kEnd; the block's own id
 // has been read. Pack offsets are made absolute (after the signature header).
-StreamsInfo ParseStreamsInfo(HeaderCursor& cursor);
+StreamsInfo ParseStreamsInfo(HeaderCursor& cursor, HeaderBudget& budget);
 
 struct HeaderContents {
     StreamsInfo streams;
@@ -44,7 +45,7 @@ struct HeaderContents {
 };
 
 // Reads a plain header after its kHeader id and assigns the substreams of the
-// folders to the entries.
-HeaderContents ParseHeader(HeaderCursor& cursor);
+// folders to the entries. Throws ArchiveError(Unsupported) beyond the limits.
+HeaderContents ParseHeader(HeaderCursor& cursor, const HeaderLimits& limits);
 
 }  // namespace qv::sevenzip

@@ -153,6 +153,13 @@ inline void CopyMatch(std::uint8_t* win, std::size_t cap, std::size_t pos, std::
         return;
     }
     const std::uint8_t* s = win + src;
+    if (src >= pos) {
+        // The source lies ahead of pos, in history from before the window
+        // last wrapped, possibly only a few bytes ahead: each of its bytes is
+        // read before the copy overwrites it, which is what memmove keeps.
+        std::memmove(d, s, n);
+        return;
+    }
     if (distance == 0) {
         std::memset(d, *s, n);  // a run of one byte
     } else if (distance >= 7 && n >= 8) {

@@ -64,6 +64,7 @@ void Sha256::Compress(const std::uint8_t* block) {
 }
 
 void Sha256::Update(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return;  // data may then be null, which memcpy does not take
     length_ += size;
     if (filled_ != 0) {
         const std::size_t n = std::min(size, sizeof block_ - filled_);

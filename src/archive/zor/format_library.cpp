@@ -4,6 +4,7 @@
 
 #include "archive/bridge/status.h"
 #include "archive/sevenzip/archive_error.h"
+#include "archive/sevenzip/coder.h"
 #include "archive/staged_library_load.h"
 #include "platform/registry.h"
 
@@ -15,9 +16,6 @@ using sevenzip::Entry;
 
 namespace {
 
-// The reader's limits: the largest dictionary 7zz writes, and its key stretching.
-constexpr std::uint64_t kMemoryLimit = std::uint64_t(1536) << 20;
-constexpr std::uint32_t kMaxKeyStretchPower = 24;
 
 [[noreturn]] void ThrowMissing(const std::string& what) {
     throw ArchiveError(ArchiveErrorKind::LibraryMissing, "The format library cannot be used: " + what);
@@ -56,6 +54,7 @@ Entry EntryOf(const QvEntryInfo& info) {
     e.isDirectory = (info.flags & kQvEntryDirectory) != 0;
     e.hasStream = (info.flags & kQvEntryHasStream) != 0;
     e.isAnti = (info.flags & kQvEntryAnti) != 0;
+    e.isLink = (info.flags & kQvEntryLink) != 0;
     e.size = info.size;
     e.packedSize = info.packedSize;
     if (info.flags & kQvEntryHasModified) e.modified = info.modified;
@@ -155,16 +154,20 @@ FormatLibrary::FormatLibrary() {
 }
 
 FormatArchive::FormatArchive(const FormatLibrary& library, sevenzip::RandomAccessSource& source,
-                             PasswordSource password)
+                             PasswordSource password, const std::string& unnamedEntryName)
     : library_(library), source_(source), password_(std::move(password)) {
     const QvArchiveSource abiSource{&source_, source_.Size(), ReadAt};
     QvOpenSettings settings{};
     settings.abiVersion = kQvArchiveAbiVersion;
     settings.codecFolder = library_.codecFolder_.c_str();
-    settings.memoryLimit = kMemoryLimit;
-    settings.maxKeyStretchPower = kMaxKeyStretchPower;
+    // The reader's own limits: the largest dictionary 7zz writes, and its
+    // key stretching.
+    const sevenzip::DecodeOptions limits;
+    settings.memoryLimit = limits.memoryLimit;
+    settings.maxKeyStretchPower = limits.maxKeyStretchPower;
     settings.context = &password_;
     settings.password = password_ ? Password : nullptr;
+    settings.unnamedEntryName = unnamedEntryName.c_str();
     QvStatus status{};
     archive_ = library_.open_(&abiSource, &settings, &status);
     if (archive_ == nullptr) bridge::ThrowStatus(status);

@@ -48,9 +48,11 @@ using ExtractProgress = std::function<bool(const sevenzip::Entry& entry, std::ui
 
 class FormatArchive {
 public:
-    // The library and the source must outlive the archive. Throws
-    // ArchiveError with the kind the format library reports.
-    FormatArchive(const FormatLibrary& library, sevenzip::RandomAccessSource& source, PasswordSource password);
+    // The library and the source must outlive the archive. Entries stored
+    // without a name get unnamedEntryName (UTF-8). Throws ArchiveError with
+    // the kind the format library reports.
+    FormatArchive(const FormatLibrary& library, sevenzip::RandomAccessSource& source, PasswordSource password,
+                  const std::string& unnamedEntryName);
     ~FormatArchive();
     FormatArchive(const FormatArchive&) = delete;
     FormatArchive& operator=(const FormatArchive&) = delete;

@@ -24,7 +24,7 @@ std::set<Listing*>& Registry() {
 std::unique_ptr<Listing> ListEntries(const std::vector<sevenzip::Entry>& entries) {
     auto listing = std::make_unique<Listing>();
     for (const sevenzip::Entry& e : entries) {
-        if (e.isAnti) continue;
+        if (e.isAnti || e.isLink) continue;
         listing->names.push_back(ListedName(e.path));
         ZorArchiveEntry record{};
         record.size = e.size;

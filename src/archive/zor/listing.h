@@ -17,7 +17,8 @@ struct Listing {
     std::vector<ZorArchiveEntry> records;
 };
 
-// Every entry but the anti entries, in archive order.
+// Every entry that an extraction gives (all but anti entries and links), in
+// archive order.
 std::unique_ptr<Listing> ListEntries(const std::vector<sevenzip::Entry>& entries);
 
 // Handles are the listings' addresses; only handles given out and not yet

@@ -26,6 +26,7 @@ seq 1 400000 > ../big.txt
 cp ../basic.7z ../evil.7z
 7zz rn -bso0 -bsp0 ../evil.7z readme.txt '../evil.txt'
 printf 'this is not an archive\n' > ../notarchive.7z
+printf 'read from standard input\n' | 7zz a -t7z -bso0 -bsp0 -si ../piped.7z
 
 # Archives of the codec libraries: executable code through the branch
 # converters, byte swap, and encryption with and without encrypted headers.

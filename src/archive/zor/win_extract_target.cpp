@@ -35,6 +35,19 @@ void CreateFolder(const std::wstring& path) {
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) ThrowWriteFailed(path);
 }
 
+[[noreturn]] void ThrowLink(const std::wstring& path) {
+    throw ArchiveError(ArchiveErrorKind::UnsafePath,
+                       "\"" + WideToAnsi(path) + "\" is a link, which the extraction does not follow");
+}
+
+// A folder below the target: made when missing, refused when it is a link.
+void CreateFolderBelowTarget(const std::wstring& path) {
+    CreateFolder(path);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) ThrowWriteFailed(path);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) ThrowLink(path);
+}
+
 FILETIME ToFileTime(std::uint64_t value) {
     FILETIME t;
     t.dwLowDateTime = static_cast<DWORD>(value);
@@ -121,9 +134,11 @@ std::wstring WinExtractTarget::Resolve(const std::vector<std::string>& path, std
     return full;
 }
 
-void WinExtractTarget::MakeFolder(const std::vector<std::string>& path) {
-    for (std::size_t n = 1; n <= path.size(); ++n) CreateFolder(Resolve(path, n));
+void WinExtractTarget::MakeFolders(const std::vector<std::string>& path, std::size_t count) const {
+    for (std::size_t n = 1; n <= count; ++n) CreateFolderBelowTarget(Resolve(path, n));
 }
+
+void WinExtractTarget::MakeFolder(const std::vector<std::string>& path) { MakeFolders(path, path.size()); }
 
 bool WinExtractTarget::MayReplace(const std::wstring& file, const Entry& entry) {
     if (replaceAll_ || answer_ == nullptr) return true;
@@ -137,10 +152,12 @@ bool WinExtractTarget::MayReplace(const std::wstring& file, const Entry& entry) 
 
 std::unique_ptr<sevenzip::OutputFile> WinExtractTarget::CreateOutputFile(const Entry& entry,
                                                                          const std::vector<std::string>& path) {
-    for (std::size_t n = 1; n < path.size(); ++n) CreateFolder(Resolve(path, n));
+    MakeFolders(path, path.size() - 1);
     std::wstring file = Resolve(path, path.size());
     const DWORD existing = GetFileAttributesW(file.c_str());
     if (existing != INVALID_FILE_ATTRIBUTES) {
+        // Replacing a link would change the attributes of what it points to.
+        if ((existing & FILE_ATTRIBUTE_REPARSE_POINT) != 0) ThrowLink(file);
         if ((existing & FILE_ATTRIBUTE_DIRECTORY) != 0) ThrowWriteFailed(file);
         if (!MayReplace(file, entry)) return nullptr;
     }
@@ -151,10 +168,13 @@ void WinExtractTarget::FinishFolder(const Entry& entry, const std::vector<std::s
     // Folder times and attributes are a courtesy: a failure to set them
     // leaves the extracted files as they are and is not reported.
     const std::wstring folder = Resolve(path, path.size());
+    const DWORD current = GetFileAttributesW(folder.c_str());
+    if (current == INVALID_FILE_ATTRIBUTES || (current & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return;
     if (entry.modified) {
         const win::UniqueFile handle(CreateFileW(folder.c_str(), FILE_WRITE_ATTRIBUTES,
                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                                 nullptr));
         const FILETIME modified = ToFileTime(*entry.modified);
         if (handle) SetFileTime(handle.get(), nullptr, nullptr, &modified);
     }

@@ -1,7 +1,10 @@
 // Writes extracted entries below a Windows folder. A file is written under a
 // temporary name beside its final one and moved over it only once its data
 // is complete and checked; an existing file is replaced only when the answer
-// callback allows it, read-only or not.
+// callback allows it, read-only or not. Below the target folder no link is
+// followed: an entry whose path meets an existing junction or symbolic link
+// there (which whoever may write into the folder could have planted) fails
+// as one that would be written outside it.
 #pragma once
 
 #include <string>
@@ -23,6 +26,8 @@ public:
 
 private:
     std::wstring Resolve(const std::vector<std::string>& path, std::size_t count) const;
+    // Creates the folders of the first count names that are missing.
+    void MakeFolders(const std::vector<std::string>& path, std::size_t count) const;
     bool MayReplace(const std::wstring& file, const sevenzip::Entry& entry);
 
     std::wstring root_;

@@ -9,6 +9,7 @@ namespace qv::zor {
 
 std::wstring AnsiToWide(std::string_view text);
 std::wstring Utf8ToWide(std::string_view text);
+std::string WideToUtf8(std::wstring_view text);
 // Characters the ANSI code page lacks become '?'.
 std::string WideToAnsi(std::wstring_view text);
 

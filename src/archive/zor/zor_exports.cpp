@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "archive/sevenzip/archive_error.h"
+#include "archive/sevenzip/entry_path.h"
 #include "archive/sevenzip/extractor.h"
 #include "archive/zor/format_library.h"
 #include "archive/zor/listing.h"
@@ -59,11 +60,18 @@ struct OpenedArchive {
     // The file first: a missing archive is reported as such even without
     // the format library.
     OpenedArchive(const char* path, const char* password, ZorPasswordCallback callback)
-        : file(Source(path)), archive(library, *file, PasswordOf(password, callback)) {}
+        : file(Source(path)), archive(library, *file, PasswordOf(password, callback), UnnamedEntryName(path)) {}
 
     static std::unique_ptr<qv::zor::WinFileSource> Source(const char* path) {
         if (path == nullptr || *path == '\0') throw ArchiveError(ArchiveErrorKind::NotFound, "No archive was named");
         return std::make_unique<qv::zor::WinFileSource>(qv::zor::AnsiToWide(path));
+    }
+
+    static std::string UnnamedEntryName(const char* path) {
+        const std::wstring wide = qv::zor::AnsiToWide(path);
+        const std::size_t slash = wide.find_last_of(L"\\/:");
+        return qv::sevenzip::UnnamedEntryName(
+            qv::zor::WideToUtf8(slash == std::wstring::npos ? wide : wide.substr(slash + 1)));
     }
 
     std::unique_ptr<qv::zor::WinFileSource> file;
