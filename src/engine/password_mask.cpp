@@ -73,20 +73,22 @@ std::string MaskPasswordArguments(std::string_view text) {
 }
 
 std::string WithoutPasswordArguments(std::string_view text) {
+    // Each kept argument stands as it was, after the blanks that stood before
+    // it; a first kept argument has only the text's leading blanks before it.
+    // So two kept arguments never meet, even where several arguments between
+    // them go (a "/" and a "k=x" must not become "/k=x").
     std::string out;
-    std::size_t copied = 0;
+    std::size_t previousEnd = 0;
+    bool lastKept = true;
     for (const Argument& a : ArgumentsOf(text)) {
-        if (PasswordArgumentName(a.text).empty()) continue;
-        // The blanks before the argument go with it; a first argument takes
-        // the blanks after it instead, so the text does not start with them.
-        std::size_t from = a.start, to = a.end;
-        while (from > copied && static_cast<unsigned char>(text[from - 1]) <= ' ') --from;
-        if (from == copied)
-            while (to < text.size() && static_cast<unsigned char>(text[to]) <= ' ') ++to;
-        out.append(text.substr(copied, from - copied));
-        copied = to;
+        const std::size_t gap = previousEnd;
+        previousEnd = a.end;
+        lastKept = PasswordArgumentName(a.text).empty();
+        if (!lastKept) continue;
+        if (!out.empty() || gap == 0) out.append(text.substr(gap, a.start - gap));
+        out.append(text.substr(a.start, a.end - a.start));
     }
-    out.append(text.substr(copied));
+    if (lastKept) out.append(text.substr(previousEnd));
     return out;
 }
 

@@ -52,6 +52,9 @@ TEST(Termination, ResumeEntryLeavesThePasswordsOut) {
         {"/s  \"/k=with blank\"  /l=c:\\log.txt", "/s  /l=c:\\log.txt"},
         {"/s /k=a -k=b", "/s"},
         {"/keep=1 /s", "/keep=1 /s"},
+        // arguments around the ones taken out never run together into a new one
+        {"/ /k=a /k=b k=c", "/ k=c"},
+        {"- /k=a DBPASSWORD=b k=c /s", "- k=c /s"},
     };
     for (const auto& [tail, kept] : tails)
         EXPECT_EQ(ResumeCommand("C:\\s.exe", "", tail), std::string("C:\\s.exe") + (*kept ? " " : "") + kept) << tail;
