@@ -211,7 +211,9 @@ TEST_F(KitBuild, CheckReportsTheValidationPass) {
     Build(project_);
     std::ostringstream text;
     EXPECT_EQ(CheckSetup(out() / "Setup.exe", text), 1);
-    EXPECT_EQ(text.str(), "validation failed at command 2 (GoTo Label): LABEL undefined: B\n");
+    EXPECT_EQ(text.str(),
+              "command 2 (GoTo Label): error: there is no \"Label\" named \"B\" to go to\n"
+              "validation failed at command 2 (GoTo Label): LABEL undefined: B\n");
 
     project_["script"][1]["params"] = {"a"};  // labels ignore letter case
     Build(project_);

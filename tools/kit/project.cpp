@@ -1,5 +1,6 @@
 #include "project.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "ansi_text.h"
 #include "database_edits.h"
+#include "engine/command_catalogue.h"
 #include "engine/deferred_kinds.h"
 #include "guid.h"
 #include "json_fields.h"
@@ -164,7 +166,12 @@ void MapCommand(const nlohmann::json& object, std::size_t position, const std::s
     if (!identifiers.insert(id).second) throw KitError(where + ": the identifier " + id + " is used twice");
 
     const nlohmann::json& params = f.array("params");
-    if (!params.empty()) {
+    // The setup reads parameter n as the n-th line after the identifier, so
+    // a short block would hand it the next command's lines: every command
+    // of the catalogue gets all its parameters, missing ones empty.
+    const CommandFacts* row = FindCommand(name);
+    std::size_t count = std::max(params.size(), row ? row->parameters.size() : 0);
+    if (count > 0) {
         s.parameters.push_back(id);
         for (std::size_t i = 0; i < params.size(); ++i) {
             std::string what = where + ": parameter " + std::to_string(i + 1);
@@ -174,6 +181,7 @@ void MapCommand(const nlohmann::json& object, std::size_t position, const std::s
                 throw KitError(what + " is a lone \"$\", which the setup package cannot carry");
             s.parameters.push_back(std::move(text));
         }
+        s.parameters.resize(s.parameters.size() + count - params.size());
     }
     s.commandNames.push_back(name);
     s.commandIds.push_back(id);
@@ -208,6 +216,10 @@ KitProject ProjectFromJson(const nlohmann::json& project, const std::filesystem:
     p.messageFile = PathField(f, "messages", baseDir);
     p.dataFolder = PathField(f, "data", baseDir);
     p.resourceMethod = MethodField(f);
+    for (const auto& name : f.array("presets")) {
+        if (!name.is_string()) throw KitError("project: \"presets\" must be a list of variable names");
+        p.presetNames.insert(name.get<std::string>());
+    }
     f.finish();
     if ((p.productCodeFromDatabase || p.revisionCodeFromDatabase) && p.wixSource.empty())
         throw KitError("project: a code taken from the \"database\" needs a \"wix\" source");

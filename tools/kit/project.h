@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ struct KitProject {
     ResourceMethod resourceMethod = ResourceMethod::Default;
     KitTranslations translations;
     std::vector<KitDialog> dialogs;
+    // Variables the setup expects on its command line (NAME=VALUE); only the
+    // checks read them.
+    std::set<std::string> presetNames;
 };
 
 // Throws KitError with a one-line text naming the offending field.
