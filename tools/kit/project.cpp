@@ -11,6 +11,7 @@
 
 #include "ansi_text.h"
 #include "database_edits.h"
+#include "default_language.h"
 #include "engine/command_catalogue.h"
 #include "engine/deferred_kinds.h"
 #include "guid.h"
@@ -208,7 +209,8 @@ KitProject ProjectFromJson(const nlohmann::json& project, const std::filesystem:
     std::set<std::string> identifiers;
     for (std::size_t i = 0; i < script.size(); ++i)
         MapCommand(script[i], i, p.setupName, p.script, identifiers, p.translations, p.fileCommands);
-    MapTranslations(f.object("translations"), baseDir, f.object("product").value("title", ""), p.translations);
+    MapTranslations(f.object("translations"), baseDir, f.object("product").value("title", ""),
+                    p.script.defaultLanguage, p.translations);
     p.supportFolder = PathField(f, "support", baseDir);
     p.dialogs = DialogsFromJson(f.array("dialogs"), baseDir);
     p.wixSource = PathField(f, "wix", baseDir);
@@ -221,6 +223,7 @@ KitProject ProjectFromJson(const nlohmann::json& project, const std::filesystem:
         p.presetNames.insert(name.get<std::string>());
     }
     f.finish();
+    AddDefaultLanguageTexts(p);
     if ((p.productCodeFromDatabase || p.revisionCodeFromDatabase) && p.wixSource.empty())
         throw KitError("project: a code taken from the \"database\" needs a \"wix\" source");
     if (!p.databaseEdits.empty() && p.wixSource.empty())
