@@ -1,6 +1,6 @@
 // Every command of the catalogue has a handler in the stub's table unless its
 // row says it is not built yet; a row that says so while a handler exists
-// has a stale mark.
+// has a stale mark; a handler under a name the catalogue lacks never runs.
 #include <gtest/gtest.h>
 
 #include "bootstrap/stub_commands.h"
@@ -16,4 +16,9 @@ TEST(CommandCoverage, HandlerExistsExactlyForBuiltRows) {
                                       << (row.built ? ": no handler is registered"
                                                     : ": a handler exists but the row is marked not built yet");
     }
+}
+
+TEST(CommandCoverage, EveryHandlerIsRegisteredUnderACatalogueName) {
+    for (const std::string& name : win::StubCommands().Names())
+        EXPECT_NE(FindCommand(name), nullptr) << "\"" << name << "\" is no command of the catalogue";
 }
