@@ -41,7 +41,7 @@ enum class ParamUse {
     Number,       // a whole number
     Boolean,      // true when "TRUE" (any letter case) or "-1"
     Label,        // a label name, letter case ignored
-    Unread,       // not read by the setup: the kit compiles it into the installer database
+    Unread,       // not read by the setup: its meaning lies in the installer database's rows
 };
 
 struct CommandParameter {

@@ -90,7 +90,8 @@ std::string CommandReference() {
            "| whole number | a decimal number; anything else fails the command |\n"
            "| true value | `TRUE` (any letter case) or `-1` is true, anything else false |\n"
            "| label | a label name, letter case ignored |\n"
-           "| not read by the setup | the kit compiles it into the installer database |\n\n";
+           "| not read by the setup | its meaning lies in the installer database's rows (the kit's or the WiX "
+           "source's) |\n\n";
     std::map<int, std::vector<const CommandFacts*>> families;
     for (const CommandFacts& row : CommandCatalogue()) families[int(row.family)].push_back(&row);
     for (const auto& [family, rows] : families) {
