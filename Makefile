@@ -9,7 +9,7 @@ KIT := build/kit
 FUZZ := build/fuzz
 BENCH := build/bench
 
-.PHONY: all deps build native kit fuzz bench bench-install win32 win64 dist demo test test-native test-windows test-e2e clean
+.PHONY: all deps build native docs kit fuzz bench bench-install win32 win64 dist demo test test-native test-windows test-e2e clean
 
 all: build
 
@@ -32,6 +32,11 @@ dist: native kit win32 win64
 native:
 	@cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@ninja -C $(NATIVE) -j $(JOBS)
+
+# docs/commands.md from the command catalogue (a native test checks it is current).
+docs:
+	@cmake -S . -B $(NATIVE) -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@ninja -C $(NATIVE) -j $(JOBS) docs
 
 # The kit that dist/ ships: optimised, without the sanitizers of the test build.
 kit:

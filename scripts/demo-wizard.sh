@@ -64,7 +64,7 @@ page() {  # page CAPTION CONTROL [STEPS...]: waits for the page that shows CONTR
   if [ $# -gt 0 ]; then "$QV_WINE" "$DRIVER" --timeout=60 wait '*' "$caption" "$@" >/dev/null; fi
 }
 CAPTION="Quorvex Wizard Demo Installation"
-page "Select Setup Language" '#102' click '#1'
+page "Select Setup Language" '#102' select '#102' German click '#1'
 page "$CAPTION" WelcomeText click NextButton
 page "$CAPTION" Accept check Accept on expect NextButton enabled true click NextButton
 page "$CAPTION" Edit1 settext Edit1 'C:\Quorvex Wizard Demo\' click NextButton

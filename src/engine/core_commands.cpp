@@ -28,6 +28,9 @@ void RegisterCoreCommands(CommandTable& table) {
     table.Add("Set Variable", SetVariableCommand);
     table.Add("Comment", [](RunContext&, const ScriptCommand&) {});
     table.Add("Label", [](RunContext&, const ScriptCommand&) {});
+    // The loop passes over "Ignore" before dispatch; the entry only keeps the
+    // table complete.
+    table.Add("Ignore", [](RunContext&, const ScriptCommand&) {});
 }
 
 }  // namespace qv

@@ -1,5 +1,5 @@
-// The commands the interpreter implements itself: Set Variable, Comment and
-// Label (the last two do nothing when they run).
+// The commands the interpreter implements itself: Set Variable, and Comment,
+// Label and Ignore, which do nothing when they run.
 #pragma once
 
 #include "engine/script_engine.h"

@@ -5,19 +5,13 @@
 
 #include <string_view>
 
+#include "engine/command_catalogue.h"
+
 namespace qv {
 
-inline constexpr std::string_view kDeferredKinds[] = {
-    "Delete Files",        "Copy/Move Local Files", "Create Folder",       "Create Shortcut",
-    "Advertised Shortcut", "Edit INI File",         "Install Files",       "Install Assembly",
-    "Set Environment",     "Install Service",       "Install ODBC Driver", "Create ODBC DSN",
-    "Control Service",     "Write Registry",        "Create File Type",    "Advertised File Type",
-};
-
 inline bool IsDeferredKind(std::string_view commandName) {
-    for (std::string_view kind : kDeferredKinds)
-        if (commandName == kind) return true;
-    return false;
+    const CommandFacts* row = FindCommand(commandName);
+    return row && row->deferred;
 }
 
 }  // namespace qv

@@ -21,6 +21,11 @@ public:
         auto it = handlers_.find(name);
         return it == handlers_.end() ? nullptr : &it->second;
     }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : handlers_) names.push_back(entry.first);
+        return names;
+    }
 
     // Runs a command whose name is in the script's plug-in list.
     CommandHandler plugin;

@@ -1,6 +1,7 @@
 # The sources of this folder, by library (see src/CMakeLists.txt).
 list(APPEND qv_core_sources
   engine/variable_store.cpp
+  engine/command_catalogue.cpp
   engine/validate.cpp
   engine/trace.cpp
   engine/password_mask.cpp

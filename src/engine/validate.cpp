@@ -1,53 +1,16 @@
 #include "engine/validate.h"
 
-#include <map>
 #include <set>
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "engine/command_catalogue.h"
 #include "engine/predefined.h"
 #include "engine/variable_store.h"
 
 namespace qv {
 
 namespace {
-
-struct Check {
-    std::vector<int> define;          // parameters whose variable gets defined
-    std::vector<int> required;        // parameters that must not be empty ("Variable required")
-    std::vector<int> mustExist;       // parameters that must name a defined variable (bare name)
-    std::vector<int> mustExistOrReference;  // the same, bare or as a reference
-};
-
-const std::map<std::string, Check, std::less<>>& CheckTable() {
-    static const std::map<std::string, Check, std::less<>> table = [] {
-        std::map<std::string, Check, std::less<>> t;
-        for (const char* name : {"Get Folder Location", "Get INI File Settings", "Check File Version",
-                                 "Get System Settings", "Read Registry", "Does File/Folder Exist", "Set Variable",
-                                 "Get Temporary File", "Get IIS Property", "IIS Anonymous User", "Apply Patch"})
-            t[name].define = {1};
-        t["Mathematics"].define = {4};
-        t["Is MSI Setup Installed"] = {{2}, {2}, {}, {}};
-        t["Extract 7Zip Archive"].define = {3};
-        for (const char* name : {"Run Light Mode Setup", "Get File Version", "Get Environment", "Get IIS Site Index",
-                                 "Get Component State", "Check Process", "Apply Changes"})
-            t[name].define = {2};
-        t["Read from Text File"].define = {2, 3};
-        t["Parse String"].define = {3, 4};
-        for (const char* name : {"Convert Path", "Convert Case", "Extract Path"}) t[name].mustExist = {1};
-        // Replace String takes its variable as a bare name or as a reference.
-        t["Replace String"].mustExistOrReference = {1};
-        t["Run Program"].define = {4};
-        t["MessageBox"].define = {5};
-        t["Run Program As"].define = {8};
-        t["Check Service"].define = {3};
-        t["Register Library"].define = {3};
-        t["Find All Files"] = {{4}, {4}, {}, {}};
-        t["Check Disk Space"] = {{1}, {1}, {}, {}};
-        return t;
-    }();
-    return table;
-}
 
 const char* kInsideWizardLoop = "Statements other than DISPLAY DIALOG not allowed inside WIZARD LOOP";
 
@@ -150,19 +113,17 @@ private:
             if (!p4.empty() && !NamesDefined(p4)) return "Variable not defined: " + p4;
             return std::nullopt;
         }
-        auto row = CheckTable().find(name);
-        if (row == CheckTable().end()) return std::nullopt;
-        for (int n : row->second.required)
+        const CommandFacts* row = FindCommand(name);
+        if (!row) return std::nullopt;
+        for (int n : row->validationRequired)
             if (Param(i, n).empty()) return "Variable required";
-        for (int n : row->second.mustExist) {
+        for (int n = 1; n <= int(row->parameters.size()); ++n) {
+            ParamUse use = row->parameters[std::size_t(n) - 1].use;
+            if (use != ParamUse::Variable && use != ParamUse::VariableRef) continue;
             std::string p = Param(i, n);
-            if (!vars_.Exists(p)) return "Variable not defined: " + p;
+            if (!(use == ParamUse::Variable ? vars_.Exists(p) : NamesDefined(p))) return "Variable not defined: " + p;
         }
-        for (int n : row->second.mustExistOrReference) {
-            std::string p = Param(i, n);
-            if (!NamesDefined(p)) return "Variable not defined: " + p;
-        }
-        for (int n : row->second.define) DefineParam(i, n);
+        for (int n : row->validationDefines) DefineParam(i, n);
         return std::nullopt;
     }
 

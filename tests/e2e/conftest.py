@@ -207,10 +207,11 @@ def kit(wine):
 
 @pytest.fixture
 def make_setup(tmp_path, kit):
-    """make_setup(project, files={relative path: text or bytes}, out="out") ->
-    path of the built setup executable. The project's JSON and files go into
-    tmp_path/project, the setup into tmp_path/out."""
-    def make(project: dict, files=None, out="out"):
+    """make_setup(project, files={relative path: text or bytes}, out="out",
+    unchecked=False) -> path of the built setup executable. The project's JSON
+    and files go into tmp_path/project, the setup into tmp_path/out;
+    `unchecked` builds a script that the kit's checks refuse."""
+    def make(project: dict, files=None, out="out", unchecked=False):
         folder = tmp_path / "project"
         for name, content in (files or {}).items():
             path = folder / name
@@ -222,7 +223,8 @@ def make_setup(tmp_path, kit):
         (folder / "setup.json").write_text(json.dumps(project, indent=2), encoding="utf-8")
         out_dir = tmp_path / out
         result = subprocess.run([str(kit.tool), "build", str(folder / "setup.json"), "--out", str(out_dir),
-                                 "--stub", str(kit.stub), "--zor", str(kit.zor)], capture_output=True, text=True)
+                                 "--stub", str(kit.stub), "--zor", str(kit.zor)] + (["--unchecked"] if unchecked else []),
+                                capture_output=True, text=True)
         assert result.returncode == 0, result.stderr
         return out_dir / (project["setup"] + ".exe")
     return make

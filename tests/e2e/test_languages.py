@@ -46,13 +46,13 @@ def translated(run):
 
 GERMAN = ("German", "German", "Hallo", "Auf Wiedersehen, E2E Languages", "TRUE")
 FRENCH = ("French", "French", "Bonjour", "Au revoir, E2E Languages", "TRUE")
-ENGLISH = ("", "", "Hello", "Goodbye E2E Languages", "TRUE")
+ENGLISH = ("English", "English", "Hello", "Goodbye E2E Languages", "TRUE")
 
 
 @pytest.mark.parametrize("default, args, expected", [
     ("German", [], GERMAN),
     ("French", [], FRENCH),
-    ("English", [], ENGLISH),                  # no Texts file for the default: no language
+    ("English", [], ENGLISH),                  # the kit writes the default's tables from the untranslated texts
     ("German", ["LANGUAGE=French"], FRENCH),   # a preset comes after the choice
     # A silent preset cannot be changed, not even by the engine: the name
     # stays, but without its tables nothing is translated.

@@ -134,15 +134,16 @@ def test_failed_validation_runs_no_command(make_setup, run_setup, kit):
         cmd("Set Variable", "A", "1"),
         cmd("Label", "HERE"),
         cmd("GoTo Label", "THERE"),
-    ]), FILES)
+    ]), FILES, unchecked=True)
     run = run_setup(exe, "/s")
     assert_ended_cleanly(run, code=11, why="validation failed")
     expected = "validation failed at command 3 (GoTo Label): LABEL undefined: THERE"
     assert expected in run.trace.lines
     assert run.trace.runs == []
-    # The kit's check reports what the stub found.
+    # The kit's check reports its own finding and what the stub found.
     check = subprocess.run([str(kit.tool), "check", str(exe)], capture_output=True, text=True)
-    assert (check.returncode, check.stdout) == (1, expected + "\n")
+    assert (check.returncode, check.stdout) == (
+        1, 'command 3 (GoTo Label): error: there is no "Label" named "THERE" to go to\n' + expected + "\n")
 
 
 def test_failed_validation_says_why_unless_silent(make_setup, wine, gui_tools):

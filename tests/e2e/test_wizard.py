@@ -121,8 +121,8 @@ PAGES = {
 
 
 def cmd(name, *params):
-    # The authoring tool writes every parameter slot of a command.
-    return {"command": name, "params": list(params) + [""] * (6 - len(params))}
+    # The kit writes the omitted trailing parameters as empty texts.
+    return {"command": name, "params": list(params)}
 
 
 SCRIPT = [

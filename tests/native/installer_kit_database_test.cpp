@@ -49,12 +49,51 @@ TEST(KitDatabaseEdits, ActivationsComeBeforeTheProjectsStatements) {
               }));
 }
 
+// A command's symbolic name binds the database to the command wherever it
+// stands: inserting a command before it moves its properties along.
+TEST(KitDatabaseEdits, NamedCommandsKeepTheirBindingWhenCommandsAreInserted) {
+    nlohmann::json project = Project({{"activate", {{{"component", "Files"}, {"command", "files"}}}}});
+    project["script"][1]["name"] = "files";
+    project["script"][0]["name"] = "note";
+    KitProject p = ProjectFromJson(project, "/tmp");
+    EXPECT_EQ(p.databaseEdits.at(0).find("AQV1="), std::string("UPDATE `Component` SET `Condition`='").size());
+    EXPECT_EQ(p.wixVariables, (std::vector<std::pair<std::string, std::string>>{
+                                  {"files.A", "AQV1"}, {"files.P1", "PQV1_1"}, {"files.P2", "PQV1_2"}, {"files.P3", "PQV1_3"}}));
+
+    project["script"].insert(project["script"].begin(),
+                             nlohmann::json::object({{"command", "Set Variable"}, {"params", {"A", "1"}}}));
+    p = ProjectFromJson(project, "/tmp");
+    EXPECT_NE(p.databaseEdits.at(0).find("AQV2=\"TRUE\""), std::string::npos);
+    EXPECT_EQ(p.wixVariables.front(), (std::pair<std::string, std::string>{"files.A", "AQV2"}));
+
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* message;
+    } cases[] = {
+        {"files", "files", "the name \"files\" is used twice"},
+        {"1st", "files", "\"name\" must be letters, digits and \"_\", not \"1st\""},
+        {"a.b", "files", "\"name\" must be letters"},
+    };
+    for (const Case& c : cases) {
+        project["script"][1]["name"] = c.first;
+        project["script"][2]["name"] = c.second;
+        try {
+            ProjectFromJson(project, "/tmp");
+            ADD_FAILURE() << c.first;
+        } catch (const KitError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(KitDatabaseEdits, MistakesAreNamed) {
     struct Case {
         nlohmann::json database;
         const char* message;
     } cases[] = {
-        {{{"activate", {{{"component", "Files"}, {"command", 0}}}}}, "is not the 0-based position of a deferred command"},
+        {{{"activate", {{{"component", "Files"}, {"command", 0}}}}}, "\"command\" 0 is not a deferred command"},
+        {{{"activate", {{{"component", "Files"}, {"command", "nowhere"}}}}}, "no command is named \"nowhere\""},
         {{{"activate", {{{"component", "Files"}}}}}, "\"command\" is required"},
         {{{"activate", {{{"command", 1}}}}}, "\"component\" is required"},
         {{{"sql", {1}}}, "\"sql\" entry 1 must be a text"},

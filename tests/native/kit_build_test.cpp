@@ -11,6 +11,7 @@
 #include "bootstrap/package.h"
 #include "file_io.h"
 #include "kit_error.h"
+#include "run_tool.h"
 #include "project.h"
 #include "setup_builder.h"
 #include "setup_check.h"
@@ -110,6 +111,22 @@ protected:
 };
 
 }  // namespace
+
+// The WiX source names a command's installer properties by its symbolic
+// name; the kit hands wixl their names.
+TEST_F(KitBuild, WixSourceRefersToNamedCommandsProperties) {
+    std::string wxs = Slurp(root_ / "project/product.wxs");
+    wxs.replace(wxs.find("Id=\"INSTALLDIR\""), std::string("Id=\"INSTALLDIR\"").size(), "Id=\"$(var.program.P1)\"");
+    wxs.replace(wxs.find("<Media"), 0, "<Property Id=\"$(var.program.A)\" Value=\"FALSE\"/>\n    ");
+    Spit(root_ / "project/product.wxs", wxs);
+    project_["script"] = {{{"command", "Comment"}, {"params", {"x"}}},
+                          {{"command", "Install Files"}, {"params", {"*.*", "", "$TARGETDIR$"}}, {"name", "program"}}};
+    Build(project_);
+    std::string directories = RunTool({"msiinfo", "export", (out() / "Setup.msi").string(), "Directory"}, out());
+    std::string properties = RunTool({"msiinfo", "export", (out() / "Setup.msi").string(), "Property"}, out());
+    EXPECT_NE(directories.find("PQV1_1\t"), std::string::npos) << directories;
+    EXPECT_NE(properties.find("AQV1\tFALSE"), std::string::npos) << properties;
+}
 
 TEST_F(KitBuild, MakesEveryPartOfTheSetup) {
     auto parts = Build(project_);
@@ -211,7 +228,9 @@ TEST_F(KitBuild, CheckReportsTheValidationPass) {
     Build(project_);
     std::ostringstream text;
     EXPECT_EQ(CheckSetup(out() / "Setup.exe", text), 1);
-    EXPECT_EQ(text.str(), "validation failed at command 2 (GoTo Label): LABEL undefined: B\n");
+    EXPECT_EQ(text.str(),
+              "command 2 (GoTo Label): error: there is no \"Label\" named \"B\" to go to\n"
+              "validation failed at command 2 (GoTo Label): LABEL undefined: B\n");
 
     project_["script"][1]["params"] = {"a"};  // labels ignore letter case
     Build(project_);

@@ -71,7 +71,10 @@ TEST(KitProject, ParallelSectionsPerCommand) {
     EXPECT_EQ(s.disabledFlags, (std::vector<std::string>{"C", "", ""}));
     EXPECT_EQ(s.mediaBlocks, (std::vector<std::string>{"", "OFFLINE\\", ""}));
     EXPECT_EQ(s.commandIds.size(), 3u);
-    EXPECT_TRUE(s.parameters.empty());  // no command has parameters: no blocks at all
+    // Each command gets its whole parameter block, omitted parameters empty.
+    EXPECT_EQ(ParamsOf(s, 0), (std::vector<std::string>{""}));
+    EXPECT_EQ(ParamsOf(s, 1), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(ParamsOf(s, 2), (std::vector<std::string>{""}));
 }
 
 TEST(KitProject, ParameterTexts) {

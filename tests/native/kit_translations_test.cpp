@@ -3,6 +3,8 @@
 #include "translations.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -53,7 +55,7 @@ TEST(KitTranslations, TablesThatTheStubLooksUpAsWritten) {
         "messages": {"German": {"20": "Laufzeitfehler:", "89": "Sprache"}}
     })"));
     auto files = Files(p);
-    EXPECT_EQ(files.size(), 5u);  // Map, keys, two Texts, one shared message file
+    EXPECT_EQ(files.size(), 6u);  // Map, keys, Texts of the two and the default language, one shared message file
     ASSERT_TRUE(files.count("Demo.mtx"));
     TranslationTables german(files["translations.Map"], files["Demo.mtx"], files["translations.German"]);
     TranslationTables french(files["translations.Map"], files["Demo.mtx"], files["translations.French"]);
@@ -63,6 +65,15 @@ TEST(KitTranslations, TablesThatTheStubLooksUpAsWritten) {
     EXPECT_EQ(german.CommandText("{00000000-0000-4000-8000-000000000001}", 1), "Hallo");
     EXPECT_EQ(french.CommandText("{00000000-0000-4000-8000-000000000002}", 2), "b");
     EXPECT_EQ(german.CommandText("{00000000-0000-4000-8000-000000000002}", 2), "b\xe9");
+
+    // The default language is offered with the untranslated texts: the
+    // translated parameters, and nothing for a page the setup does not have.
+    EXPECT_EQ(p.translations.languages, (std::vector<std::string>{"German", "French", "English"}));
+    TranslationTables english(files["translations.Map"], files["Demo.mtx"], files["translations.English"]);
+    EXPECT_EQ(english.CommandText("{00000000-0000-4000-8000-000000000001}", 1), "Hello");
+    EXPECT_EQ(english.CommandText("{00000000-0000-4000-8000-000000000002}", 1), "A");
+    EXPECT_EQ(english.CommandText("{00000000-0000-4000-8000-000000000002}", 2), "b");
+    EXPECT_EQ(english.DialogText("Welcome.dfm", "Label1"), "");
 
     // The shared file: the project's lines over the English texts, 115 lines.
     LoadMessageText(files["shared.translations.German"]);
@@ -117,6 +128,8 @@ TEST(KitTranslations, MistakesAreNamed) {
          "every language needs the same number of translated texts"},
         {Project(R"({"languages": ["German"]})", "Demo", R"([{"command": "If", "translations": {"German": "a"}}])"),
          "must be a list of texts"},
+        {Project(R"({"languages": ["German"]})", "Demo", R"([{"command": "Comment", "translations": {"German": ["a"]}}])"),
+         "command 1 (Comment): give the texts for \"English\", the setup's default language"},
     };
     for (const auto& c : cases) {
         try {
@@ -126,4 +139,28 @@ TEST(KitTranslations, MistakesAreNamed) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(KitTranslations, DefaultLanguageTakesThePagesDesignTexts) {
+    std::string folder = (std::filesystem::temp_directory_path() / "kit-default-language-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::ofstream(folder + "/welcome.txt") << "object Welcome: TPoolTemplate\n  Caption = 'Welcome page'\n"
+                                               "  object Label1: TLabel\n    Caption = 'Hello there'\n  end\nend\n";
+    KitProject p = ProjectFromJson(json::parse(R"({"setup": "Setup",
+        "product": {"title": "Demo", "defaultLanguage": "German"},
+        "dialogs": [{"name": "Welcome", "form": "welcome.txt"}],
+        "translations": {"languages": ["French", "German"], "dialogs": [
+            {"dialog": "Welcome.dfm", "control": "Welcome.dfm", "texts": {"French": "Bienvenue"}},
+            {"dialog": "Welcome.dfm", "control": "Label1", "texts": {"French": "Salut"}},
+            {"dialog": "Welcome.dfm", "control": "Gone", "texts": {"French": "Parti"}},
+            {"dialog": "Welcome.dfm", "control": "Label1", "texts": {"French": "Salut", "German": "Hallo"}}
+        ]}})"), folder);
+    std::filesystem::remove_all(folder);
+    auto files = Files(p);
+    EXPECT_EQ(p.translations.languages, (std::vector<std::string>{"French", "German"}));
+    ASSERT_EQ(p.translations.dialogs.size(), 4u);
+    EXPECT_EQ(p.translations.dialogs[0].texts.at("German"), "Welcome page");
+    EXPECT_EQ(p.translations.dialogs[1].texts.at("German"), "Hello there");
+    EXPECT_EQ(p.translations.dialogs[2].texts.at("German"), "");  // no such control: never shown
+    EXPECT_EQ(p.translations.dialogs[3].texts.at("German"), "Hallo");  // a given text stays
 }

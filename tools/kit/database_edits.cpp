@@ -15,12 +15,13 @@ std::string HeaderKeyAt(const SetupScript& script, std::int64_t position, const 
     for (const CommandHeader& header : script.commandHeaders)
         if (header.position == std::to_string(position)) return header.key;
     throw KitError(where + ": \"command\" " + std::to_string(position) +
-                   " is not the 0-based position of a deferred command");
+                   " is not a deferred command (by its name or 0-based position)");
 }
 
 }  // namespace
 
-std::vector<std::string> DatabaseEdits(const nlohmann::json& database, const SetupScript& script) {
+std::vector<std::string> DatabaseEdits(const nlohmann::json& database, const SetupScript& script,
+                                       const std::map<std::string, std::size_t>& names) {
     JsonFields f(database, "database");
     std::vector<std::string> statements;
     std::size_t n = 0;
@@ -29,7 +30,16 @@ std::vector<std::string> DatabaseEdits(const nlohmann::json& database, const Set
         std::string component = a.text("component");
         if (component.empty()) throw KitError(a.where() + ": \"component\" is required");
         if (!a.has("command")) throw KitError(a.where() + ": \"command\" is required");
-        std::string key = HeaderKeyAt(script, a.integer("command", -1), a.where());
+        std::int64_t position;
+        if (item.at("command").is_string()) {
+            std::string name = a.text("command");
+            auto named = names.find(name);
+            if (named == names.end()) throw KitError(a.where() + ": no command is named \"" + name + "\"");
+            position = std::int64_t(named->second);
+        } else {
+            position = a.integer("command", -1);
+        }
+        std::string key = HeaderKeyAt(script, position, a.where());
         a.finish();
         statements.push_back("UPDATE `Component` SET `Condition`='A" + key + "=\"TRUE\" OR REMOVE~=\"ALL\"' WHERE `Component`='" +
                              component + "'");

@@ -19,7 +19,7 @@ using qv::kit::KitError;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quorvex-kit build PROJECT.json --out DIR [--stub PATH] [--zor PATH]\n"
+    "usage: quorvex-kit build PROJECT.json --out DIR [--stub PATH] [--zor PATH] [--unchecked]\n"
     "       quorvex-kit check SETUP.exe|PACKAGE\n"
     "       quorvex-kit form IN.txt OUT.dfm\n";
 
@@ -34,10 +34,13 @@ fs::path BesideKit(const char* name) {
 
 int Build(const std::vector<std::string>& args) {
     std::string project, out, stub, zor;
+    bool unchecked = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::string* option = a == "--out" ? &out : a == "--stub" ? &stub : a == "--zor" ? &zor : nullptr;
-        if (option) {
+        if (a == "--unchecked") {
+            unchecked = true;
+        } else if (option) {
             if (i + 1 >= args.size()) throw KitError(a + " needs a path");
             *option = args[++i];
         } else if (!a.empty() && a[0] == '-') {
@@ -51,6 +54,8 @@ int Build(const std::vector<std::string>& args) {
     if (project.empty() || out.empty()) throw KitError("build needs a project file and --out DIR");
 
     qv::kit::KitProject p = qv::kit::ReadProjectFile(project);
+    if (!qv::kit::CheckProject(p, std::cerr) && !unchecked)
+        throw KitError(project + ": the script has errors (listed above); nothing was built");
     qv::kit::BuildTools tools{stub.empty() ? BesideKit("quorvex.exe") : fs::path(stub),
                               zor.empty() ? BesideKit("zor.dll") : fs::path(zor)};
     auto parts = qv::kit::BuildSetup(p, out, tools);

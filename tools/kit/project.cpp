@@ -1,5 +1,6 @@
 #include "project.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <optional>
@@ -10,6 +11,8 @@
 
 #include "ansi_text.h"
 #include "database_edits.h"
+#include "default_language.h"
+#include "engine/command_catalogue.h"
 #include "engine/deferred_kinds.h"
 #include "guid.h"
 #include "json_fields.h"
@@ -148,9 +151,27 @@ std::optional<DeferredFileCommand> FileCommand(const std::string& name, const st
     return std::nullopt;
 }
 
-void MapCommand(const nlohmann::json& object, std::size_t position, const std::string& setupName, SetupScript& s,
-                std::set<std::string>& identifiers, KitTranslations& translations,
-                std::vector<DeferredFileCommand>& fileCommands) {
+// A symbolic name lets the database and the WiX source refer to a command
+// whatever its position.
+void MapCommandName(JsonFields& f, const std::string& where, std::size_t position, KitProject& p) {
+    if (!f.has("name")) return;
+    std::string name = f.text("name");
+    bool word = !name.empty() && !std::isdigit((unsigned char)name[0]) &&
+                std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+    if (!word) throw KitError(where + ": \"name\" must be letters, digits and \"_\", not \"" + name + "\"");
+    if (!p.commandNames.emplace(name, position).second)
+        throw KitError(where + ": the name \"" + name + "\" is used twice");
+    const CommandFacts* row = FindCommand(p.script.commandNames.back());
+    if (!row || !row->deferred) return;
+    std::string key = "QV" + std::to_string(position);
+    p.wixVariables.emplace_back(name + ".A", "A" + key);
+    for (std::size_t k = 1; k <= row->parameters.size(); ++k)
+        p.wixVariables.emplace_back(name + ".P" + std::to_string(k), "P" + key + "_" + std::to_string(k));
+}
+
+void MapCommand(const nlohmann::json& object, std::size_t position, const std::string& setupName, KitProject& p,
+                std::set<std::string>& identifiers) {
+    SetupScript& s = p.script;
     std::string where = "command " + std::to_string(position + 1);
     JsonFields f(object, where);
     std::string name = Ansi(f, "command");
@@ -164,7 +185,12 @@ void MapCommand(const nlohmann::json& object, std::size_t position, const std::s
     if (!identifiers.insert(id).second) throw KitError(where + ": the identifier " + id + " is used twice");
 
     const nlohmann::json& params = f.array("params");
-    if (!params.empty()) {
+    // The setup reads parameter n as the n-th line after the identifier, so
+    // a short block would hand it the next command's lines: every command
+    // of the catalogue gets all its parameters, missing ones empty.
+    const CommandFacts* row = FindCommand(name);
+    std::size_t count = std::max(params.size(), row ? row->parameters.size() : 0);
+    if (count > 0) {
         s.parameters.push_back(id);
         for (std::size_t i = 0; i < params.size(); ++i) {
             std::string what = where + ": parameter " + std::to_string(i + 1);
@@ -174,6 +200,7 @@ void MapCommand(const nlohmann::json& object, std::size_t position, const std::s
                 throw KitError(what + " is a lone \"$\", which the setup package cannot carry");
             s.parameters.push_back(std::move(text));
         }
+        s.parameters.resize(s.parameters.size() + count - params.size());
     }
     s.commandNames.push_back(name);
     s.commandIds.push_back(id);
@@ -182,9 +209,10 @@ void MapCommand(const nlohmann::json& object, std::size_t position, const std::s
     if (IsDeferredKind(name)) {
         std::string key = "QV" + std::to_string(position);
         s.commandHeaders.push_back({key, std::to_string(position)});
-        if (auto file = FileCommand(name, key, params)) fileCommands.push_back(*file);
+        if (auto file = FileCommand(name, key, params)) p.fileCommands.push_back(*file);
     }
-    AddCommandTranslations(f.object("translations"), where, id, translations);
+    MapCommandName(f, where, position, p);
+    AddCommandTranslations(f.object("translations"), where, id, p.translations);
     f.finish();
 }
 
@@ -199,16 +227,22 @@ KitProject ProjectFromJson(const nlohmann::json& project, const std::filesystem:
     const nlohmann::json& script = f.array("script");
     std::set<std::string> identifiers;
     for (std::size_t i = 0; i < script.size(); ++i)
-        MapCommand(script[i], i, p.setupName, p.script, identifiers, p.translations, p.fileCommands);
-    MapTranslations(f.object("translations"), baseDir, f.object("product").value("title", ""), p.translations);
+        MapCommand(script[i], i, p.setupName, p, identifiers);
+    MapTranslations(f.object("translations"), baseDir, f.object("product").value("title", ""),
+                    p.script.defaultLanguage, p.translations);
     p.supportFolder = PathField(f, "support", baseDir);
     p.dialogs = DialogsFromJson(f.array("dialogs"), baseDir);
     p.wixSource = PathField(f, "wix", baseDir);
-    p.databaseEdits = DatabaseEdits(f.object("database"), p.script);
+    p.databaseEdits = DatabaseEdits(f.object("database"), p.script, p.commandNames);
     p.messageFile = PathField(f, "messages", baseDir);
     p.dataFolder = PathField(f, "data", baseDir);
     p.resourceMethod = MethodField(f);
+    for (const auto& name : f.array("presets")) {
+        if (!name.is_string()) throw KitError("project: \"presets\" must be a list of variable names");
+        p.presetNames.insert(name.get<std::string>());
+    }
     f.finish();
+    AddDefaultLanguageTexts(p);
     if ((p.productCodeFromDatabase || p.revisionCodeFromDatabase) && p.wixSource.empty())
         throw KitError("project: a code taken from the \"database\" needs a \"wix\" source");
     if (!p.databaseEdits.empty() && p.wixSource.empty())

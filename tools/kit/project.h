@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +42,14 @@ struct KitProject {
     ResourceMethod resourceMethod = ResourceMethod::Default;
     KitTranslations translations;
     std::vector<KitDialog> dialogs;
+    // Commands' symbolic names ("name") to their 0-based positions.
+    std::map<std::string, std::size_t> commandNames;
+    // The WiX preprocessor variables of named deferred commands: NAME.A is
+    // the activation property, NAME.P<k> value property k.
+    std::vector<std::pair<std::string, std::string>> wixVariables;
+    // Variables the setup expects on its command line (NAME=VALUE); only the
+    // checks read them.
+    std::set<std::string> presetNames;
 };
 
 // Throws KitError with a one-line text naming the offending field.

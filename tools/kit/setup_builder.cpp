@@ -182,7 +182,13 @@ std::vector<std::string> BuildSetup(const KitProject& project, const fs::path& o
         if (!project.wixSource.empty()) {
             fs::path msi = absStage / database;
             fs::path wxs = fs::absolute(project.wixSource);
-            RunTool({"wixl", "-o", msi.string(), wxs.string()}, wxs.parent_path());
+            std::vector<std::string> wixl = {"wixl", "-o", msi.string()};
+            for (const auto& [variable, property] : project.wixVariables) {
+                wixl.push_back("-D");
+                wixl.push_back(variable + "=" + property);
+            }
+            wixl.push_back(wxs.string());
+            RunTool(wixl, wxs.parent_path());
             if (!project.fileCommands.empty())
                 ApplyDatabaseEdits(msi, FileCommandRows(project.fileCommands, ReadDatabaseFacts(msi),
                                                         project.setupName + "\n" + script.title));

@@ -1,12 +1,14 @@
 #include "setup_check.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "bootstrap/package.h"
 #include "common/errors.h"
 #include "engine/validate.h"
 #include "file_io.h"
 #include "kit_error.h"
+#include "script_checks.h"
 
 namespace qv::kit {
 
@@ -45,6 +47,32 @@ std::string Printable(std::string text) {
     return text;
 }
 
+// Every word of the setup's page forms: a control may bind a variable of
+// that name, which the checks then count as defined.
+std::set<std::string> PageWords(const KitProject& project) {
+    std::vector<std::filesystem::path> forms;
+    for (const KitDialog& dialog : project.dialogs) forms.push_back(dialog.form);
+    std::error_code ec;
+    if (!project.supportFolder.empty())
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(project.supportFolder, ec))
+            if (entry.is_regular_file(ec) && (entry.path().extension() == ".dfm" || entry.path().extension() == ".zorf"))
+                forms.push_back(entry.path());
+    std::set<std::string> words;
+    for (const auto& form : forms) {
+        std::string bytes = ReadWholeFile(form, "a page form");
+        std::string word;
+        for (char c : bytes + " ") {
+            if (std::isalnum((unsigned char)c) || c == '_') {
+                word += char(std::toupper((unsigned char)c));
+            } else if (!word.empty()) {
+                words.insert(word);
+                word.clear();
+            }
+        }
+    }
+    return words;
+}
+
 }  // namespace
 
 int CheckSetup(const std::filesystem::path& file, std::ostream& out) {
@@ -60,20 +88,37 @@ int CheckSetup(const std::filesystem::path& file, std::ostream& out) {
         out << "damaged package: " << fault << "\n";
         return 1;
     }
+    return ReportScript(script, {}, out, true) ? 0 : 1;
+}
+
+bool ReportScript(const SetupScript& script, const std::set<std::string>& knownNames, std::ostream& out,
+                  bool sayOk) {
+    bool passed = true;
+    for (const ScriptProblem& problem : CheckScript(script, knownNames)) {
+        out << ProblemLine(script, problem) << "\n";
+        passed = passed && !problem.error;
+    }
     std::optional<ValidationFailure> failure;
     try {
         failure = ValidateScript(script);
     } catch (const ScriptError& e) {
-        throw KitError(file.string() + ": the validation pass failed: " + e.what());
+        throw KitError(std::string("the validation pass failed: ") + e.what());
     }
-    if (!failure) {
-        out << "ok\n";
-        return 0;
+    if (failure) {
+        std::string name =
+            failure->position < script.commandNames.size() ? script.commandNames[failure->position] : "";
+        out << "validation failed at command " << failure->position + 1 << " (" << name
+            << "): " << Printable(failure->text) << "\n";
+        return false;
     }
-    std::string name = failure->position < script.commandNames.size() ? script.commandNames[failure->position] : "";
-    out << "validation failed at command " << failure->position + 1 << " (" << name << "): " << Printable(failure->text)
-        << "\n";
-    return 1;
+    if (passed && sayOk) out << "ok\n";
+    return passed;
+}
+
+bool CheckProject(const KitProject& project, std::ostream& out) {
+    std::set<std::string> known = project.presetNames;
+    for (const std::string& word : PageWords(project)) known.insert(word);
+    return ReportScript(project.script, known, out, false);
 }
 
 }  // namespace qv::kit

@@ -37,14 +37,17 @@ void CheckLanguageName(const std::string& name) {
         throw KitError(where + " names a file the setup does not offer as a language");
 }
 
-// Every entry names exactly the project's languages.
+// Every entry names exactly the project's languages; the kit fills in the
+// default language's texts an entry leaves out.
 template <typename Texts>
-void CheckLanguages(const Texts& texts, const std::set<std::string>& languages, const std::string& where) {
+void CheckLanguages(const Texts& texts, const std::set<std::string>& languages, const std::string& defaultLanguage,
+                    const std::string& where) {
     for (const auto& [language, text] : texts)
-        if (!languages.count(language))
+        if (!languages.count(language) && language != defaultLanguage)
             throw KitError(where + ": \"" + language + "\" is not one of the translations' \"languages\"");
     for (const auto& language : languages)
-        if (!texts.count(language)) throw KitError(where + ": the text for \"" + language + "\" is missing");
+        if (!texts.count(language) && language != defaultLanguage)
+            throw KitError(where + ": the text for \"" + language + "\" is missing");
 }
 
 void MapMessages(const nlohmann::json& object, const std::filesystem::path& baseDir, KitTranslations& t) {
@@ -102,7 +105,7 @@ void AddCommandTranslations(const nlohmann::json& object, const std::string& whe
 }
 
 void MapTranslations(const nlohmann::json& object, const std::filesystem::path& baseDir, const std::string& title,
-                     KitTranslations& t) {
+                     const std::string& defaultLanguage, KitTranslations& t) {
     JsonFields f(object, "translations");
     for (const auto& language : f.array("languages")) {
         if (!language.is_string()) throw KitError("translations: \"languages\" must be a list of texts");
@@ -111,6 +114,7 @@ void MapTranslations(const nlohmann::json& object, const std::filesystem::path& 
     }
     std::set<std::string> languages(t.languages.begin(), t.languages.end());
     if (languages.size() != t.languages.size()) throw KitError("translations: a language is named twice");
+    if (!t.languages.empty() && !languages.count(defaultLanguage)) CheckLanguageName(defaultLanguage);
 
     if (t.languages.empty() && (!t.commands.empty() || !f.array("dialogs").empty()))
         throw KitError("translations: translated texts need the \"languages\" they are written in");
@@ -127,18 +131,18 @@ void MapTranslations(const nlohmann::json& object, const std::filesystem::path& 
         for (const auto& [language, text] : texts.items())
             entry.texts[Utf8ToAnsi(language, d.where())] = TableText(text, d.where() + ": \"" + language + "\"");
         d.finish();
-        CheckLanguages(entry.texts, languages, d.where());
+        CheckLanguages(entry.texts, languages, defaultLanguage, d.where());
         t.dialogs.push_back(std::move(entry));
     }
     MapMessages(f.object("messages"), baseDir, t);
     f.finish();
 
-    for (const auto& command : t.commands) CheckLanguages(command.texts, languages, command.where);
+    for (const auto& command : t.commands) CheckLanguages(command.texts, languages, defaultLanguage, command.where);
     std::vector<std::string> messageLanguages;
     for (const auto& entry : t.messageFiles) messageLanguages.push_back(entry.first);
     for (const auto& entry : t.messageTexts) messageLanguages.push_back(entry.first);
     for (const auto& language : messageLanguages)
-        if (!languages.count(language))
+        if (!languages.count(language) && language != defaultLanguage)
             throw KitError("translations: \"messages\" of \"" + language + "\", which is not one of the \"languages\"");
 
     if (t.empty()) return;

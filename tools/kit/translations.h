@@ -44,8 +44,10 @@ void AddCommandTranslations(const nlohmann::json& object, const std::string& whe
 
 // The project's "translations" object; checks it together with the command
 // entries added before. `title` is the product title as written (UTF-8).
+// Entries may leave out the default language (8-bit), which need not be
+// one of the "languages": AddDefaultLanguageTexts fills it in.
 void MapTranslations(const nlohmann::json& object, const std::filesystem::path& baseDir, const std::string& title,
-                     KitTranslations& translations);
+                     const std::string& defaultLanguage, KitTranslations& translations);
 
 // The files of the tables: (file name, bytes), CR LF line ends.
 std::vector<std::pair<std::string, std::string>> TranslationFiles(const KitTranslations& translations);
