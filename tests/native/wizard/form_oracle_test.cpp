@@ -120,7 +120,7 @@ protected:
         }
         folder_ = fs::temp_directory_path() / ("qv-form-oracle-" + std::to_string(getpid()));
         fs::create_directories(folder_);
-        fs::path source = fs::path(QV_SOURCE_DIR) / "tests/native/forms/oracle.pas";
+        fs::path source = fs::path(QV_SOURCE_DIR) / "tests/native/wizard/forms/oracle.pas";
         kit::RunTool({"fpc", "-O1", "-FU" + folder_.string(), "-o" + (folder_ / "oracle").string(), source.string()},
                      folder_);
     }
