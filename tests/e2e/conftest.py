@@ -1,6 +1,9 @@
 """End-to-end fixtures: one X display and one Wine prefix per session, setups
 made by the authoring kit into each test's tmp_path, and runs of those setups
-judged by their exit code, trace and the temporary folder.
+judged by their exit code, trace and the temporary folder; and what the test
+modules share: the projects and files they build setups from (the WiX
+product from product.wxs), the installed products and their queries. Test
+modules import from here, never from each other.
 
 Run with: /usr/bin/python3 -m pytest tests/e2e -q
 Needs dist/ (the stub and zor.dll, see scripts/wine-env.sh for which build)
