@@ -1,6 +1,9 @@
 """End-to-end fixtures: one X display and one Wine prefix per session, setups
 made by the authoring kit into each test's tmp_path, and runs of those setups
-judged by their exit code, trace and the temporary folder.
+judged by their exit code, trace and the temporary folder; and what the test
+modules share: the projects and files they build setups from (the WiX
+product from product.wxs), the installed products and their queries. Test
+modules import from here, never from each other.
 
 Run with: /usr/bin/python3 -m pytest tests/e2e -q
 Needs dist/ (the stub and zor.dll, see scripts/wine-env.sh for which build)
@@ -16,14 +19,17 @@ import signal
 import subprocess
 import tempfile
 import time
+import uuid
 from dataclasses import dataclass
 from pathlib import Path
+from string import Template
 
 import pytest
 
-from setup_files import Trace
+from setup_files import PRODUCT_CODE, Trace, image_size
 
-ROOT = Path(__file__).resolve().parents[2]
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parents[1]
 # QV_E2E_PREFIX gives a run its own Wine prefix (several runs at once).
 PREFIX = Path(os.environ.get("QV_E2E_PREFIX") or ROOT / "build" / "e2e-prefix")
 
@@ -255,3 +261,219 @@ def run_setup(wine):
         trace = Trace.parse(trace_file.read_bytes()) if trace_file.exists() else Trace()
         return SetupRun(code % 256, trace, output, leftovers)
     return run
+
+
+def assert_ran_through(run):
+    assert run.code == 0, f"{run.output}\n{run.trace}"
+    assert run.trace.starting("runtime error") == [] and run.trace.starting("startup failure") == [], str(run.trace)
+    assert run.trace.exit == (0, "end of script"), str(run.trace)
+    assert run.leftovers == set()
+
+
+# The projects and files the tests build setups from.
+
+def new_guid():
+    return "{" + str(uuid.uuid4()).upper() + "}"
+
+
+def cmd(name, *params, **extra):
+    """A script entry; the kit writes omitted trailing parameters as empty
+    texts."""
+    return {"command": name, "params": list(params), **extra}
+
+
+def project(script, title="E2E Test", support=True, wix=True, product=None, **fields):
+    """A project named Setup: `product` adds fields to the product's,
+    `fields` to the project's."""
+    p = {"setup": "Setup", "product": {"title": title, "publisher": "Quorvex", **(product or {})}, "script": script}
+    if support:
+        p["support"] = "support"
+    if wix:
+        p["wix"] = "product.wxs"
+    return {**p, **fields}
+
+
+def program_files_folder(name):
+    """Directories below TARGETDIR: `name` in the program files folder."""
+    return [("ProgramFilesFolder", None), ("INSTALLDIR", name)]
+
+
+def product_wxs(name, code="*", upgrade=None, folders=None, component=None, per_machine=False, values=None):
+    """The WiX source of a product (product.wxs here filled in): `code` "*"
+    gives every build a new product code, `upgrade` None a new upgrade code.
+    With `folders` ((Id, Name or None) from TARGETDIR down) the product
+    installs payload.txt there as the component "Files" (`component` its
+    GUID, a new one when None), which also writes `values`, (key, {name:
+    formatted value}) below HKLM."""
+    content = '    <Directory Id="TARGETDIR" Name="SourceDir"/>\n'
+    feature = ""
+    if folders is not None:
+        opening = "".join(f'      <Directory Id="{i}"' + (f' Name="{n}"' if n else "") + ">\n" for i, n in folders)
+        closing = "      </Directory>\n" * len(folders)
+        rows = ""
+        if values:
+            key, named = values
+            rows = "".join(f'          <RegistryValue Root="HKLM" Key="{key}" Name="{n}" Type="string" Value="{v}"/>\n'
+                           for n, v in named.items())
+        content = Template((HERE / "payload.wxs").read_text()).substitute(
+            open=opening, close=closing, component=component or new_guid(), values=rows)
+        feature = '<ComponentRef Id="Files"/>'
+    return Template((HERE / "product.wxs").read_text()).substitute(
+        code=code, name=name, upgrade=upgrade or new_guid(), scope=' InstallScope="perMachine"' if per_machine else "",
+        content=content, feature=feature)
+
+
+def setup_files(wxs, payload=False, support="support file\r\n"):
+    """The files of a project: the support folder's readme, product.wxs and,
+    for a product that installs it, payload.txt."""
+    files = {"support/readme.txt": support, "product.wxs": wxs}
+    if payload:
+        files["payload.txt"] = "installed\r\n"
+    return files
+
+
+# A product that installs payload.txt into "Quorvex E2E", under the codes the
+# hand-made packages of setup_files.py carry.
+FILES = setup_files(product_wxs("E2E Test", PRODUCT_CODE, "{2D6A7C11-5E3B-4A8F-9C20-7B1E4D5F6A03}",
+                                program_files_folder("Quorvex E2E"), "{2D6A7C11-5E3B-4A8F-9C20-7B1E4D5F6A04}"),
+                    payload=True)
+# A product of no files, for scripts that never reach the installer.
+EMPTY_PRODUCT_FILES = setup_files(product_wxs("E2E Engine", "{6B0E24A1-3C55-4F0B-8D2E-5A9C7E1F3B01}",
+                                              "{6B0E24A1-3C55-4F0B-8D2E-5A9C7E1F3B02}"))
+
+
+def replace_package(exe, text: bytes):
+    """Keeps the stub's image and puts a hand-made package behind it."""
+    data = exe.read_bytes()
+    exe.write_bytes(data[:image_size(data)] + text)
+
+
+def read_lines(path, encoding="cp1252"):
+    """The file's lines; every line must end with CR LF."""
+    text = path.read_bytes().decode(encoding)
+    assert text.endswith("\r\n") and "\n" not in text.replace("\r\n", ""), repr(text)
+    return text.split("\r\n")[:-1]
+
+
+def package_code(msi):
+    info = subprocess.run(["msiinfo", "suminfo", str(msi)], capture_output=True, text=True, check=True).stdout
+    return re.search(r"^Revision number \(UUID\): (\{[0-9A-F-]+\})$", info, re.M | re.I).group(1)
+
+
+def windows_env(wine, *names):
+    """Environment variables as a Windows program of the stub's kind sees them."""
+    line = "^|".join(f"%{n}%" for n in names)
+    out = wine.run([wine.wine, "cmd", "/c", "echo", line], 60, merge_errors=False)[1]
+    return out.strip().split("|")
+
+
+def default_value(wine, key):
+    """The unnamed value of a key, or None."""
+    code, out = wine.run([wine.wine, "reg", "query", key, "/ve", wine.env["QV_REGVIEW"]], 60, merge_errors=False)
+    if code != 0:
+        return None
+    for line in out.splitlines():
+        parts = line.strip("\r").split("    ")
+        if len(parts) >= 4 and parts[2].startswith("REG_"):
+            return "    ".join(parts[3:])
+    return None
+
+
+def cache_folder(wine, trace):
+    """The product cache, from the cached setup that UNINSTALLLINK names."""
+    return wine.to_unix(trace.variables["UNINSTALLLINK"]).parent
+
+
+# An installed product for maintenance detection, installed by msiexec: its
+# codes come from the built database, which wixl gives a new package code at
+# every build.
+INSTALLED_CODE = "{4E8B2F6D-1A3C-4B5E-9F70-2C4D6E8FA021}"
+INSTALLED_FILES = setup_files(product_wxs("E2E Installed", INSTALLED_CODE, "{4E8B2F6D-1A3C-4B5E-9F70-2C4D6E8FA022}",
+                                          program_files_folder("Quorvex E2E Installed"),
+                                          "{4E8B2F6D-1A3C-4B5E-9F70-2C4D6E8FA023}"), payload=True)
+
+
+def installed_payload(wine):
+    drive_c = wine.to_unix("C:\\")
+    return list(drive_c.glob("Program Files*/Quorvex E2E Installed/payload.txt"))
+
+
+@pytest.fixture
+def msiexec(wine):
+    """msiexec(*args) -> its exit code; the product is removed before and
+    after the test, so that every test starts without it."""
+    def run(*args):
+        return wine.run([wine.wine, "msiexec", *args], 300)[0]
+    run("/x", INSTALLED_CODE, "/qn")
+    yield run
+    run("/x", INSTALLED_CODE, "/qn")
+    assert installed_payload(wine) == []
+
+
+# Setups that run the installer: "Install Files" at script position 0
+# switches the component on and places its directory.
+
+def apply_project(sql=()):
+    """Install Files at position 0; MODE=REMOVE on the command line removes."""
+    return {
+        "setup": "Setup",
+        "product": {"title": "Apply Test " + uuid.uuid4().hex[:8], "publisher": "Quorvex",
+                    "code": "database", "revisionCode": "database"},
+        "script": [
+            cmd("Install Files", "*.*", "", "$TARGETDIR$"),
+            cmd("Set Variable", "MODE", "$MODE$"),
+            cmd("If", "MODE", "0", "REMOVE", "FALSE"),
+            cmd("Apply Changes", "", "RES", "FALSE", "TRUE"),
+            cmd("Else"),
+            cmd("Apply Changes", "", "RES", "TRUE", "FALSE"),
+            cmd("End"),
+        ],
+        "support": "support",
+        "wix": "product.wxs",
+        "database": {"activate": [{"component": "Files", "command": 0}], "sql": list(sql)},
+    }
+
+
+def apply_files(product):
+    """The files of apply_project for the product code `product`: its
+    component writes the activation of command 0 and MSINTEMP."""
+    key = "Software\\Quorvex Apply Test\\" + product
+    wxs = product_wxs("Apply Test", product, folders=[("PQV0_1", "Default")], per_machine=True,
+                      values=(key, {"Activation": "[AQV0]", "Temp": "[MSINTEMP]"}))
+    return setup_files(wxs, payload=True)
+
+
+@pytest.fixture
+def product(wine):
+    """A fresh product code; the product is removed afterwards in any case."""
+    code = new_guid()
+    yield code
+    wine.run([wine.wine, "msiexec", "/x", code, "/qn"], 180)
+
+
+def run_apply(wine, run_setup, exe, target, log, *extra):
+    return run_setup(exe, "/s", "/l=" + wine.to_windows(log), "TARGETDIR=" + wine.to_windows(target) + "\\",
+                     "MODE=INSTALL", *extra, timeout=300)
+
+
+def installed_value(wine, product, name):
+    """A value the database's registry rows wrote (an x86 package: the
+    32-bit view), or None."""
+    key = "HKLM\\Software\\Quorvex Apply Test\\" + product
+    code, out = wine.run([wine.wine, "reg", "query", key, "/v", name, "/reg:32"], 60, merge_errors=False)
+    if code != 0:
+        return None
+    for line in out.splitlines():
+        parts = line.strip("\r").split("    ")
+        if len(parts) >= 4 and parts[1] == name:
+            return "    ".join(parts[3:])
+    return None
+
+
+# The GUI tests' driver and where they save screenshots.
+SHOTS = ROOT / "build" / "e2e-screenshots"
+
+
+@pytest.fixture(scope="session")
+def driver(gui_tools):
+    return gui_tools / "qvdriver.exe"

@@ -5,81 +5,15 @@ result variable and the exit code show what happened. Failing and
 restart-requesting databases are made with the kit's SQL edits."""
 
 import shutil
-import uuid
 
-import pytest
+from conftest import apply_files, apply_project, cmd, installed_value, run_apply
 
-from test_startup import cmd
-
-# The deferred command at script position 0 switches the component on and
-# places its directory.
-WXS = r"""<?xml version="1.0" encoding="utf-8"?>
-<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="{product}" Name="Apply Test" Language="1033" Version="1.0.0"
-           Manufacturer="Quorvex" UpgradeCode="{upgrade}">
-    <Package InstallerVersion="200" Compressed="yes" InstallScope="perMachine"/>
-    <Media Id="1" Cabinet="app.cab" EmbedCab="yes"/>
-    <Directory Id="TARGETDIR" Name="SourceDir">
-      <Directory Id="PQV0_1" Name="Default">
-        <Component Id="Files" Guid="{component}">
-          <File Id="Payload" Name="payload.txt" Source="payload.txt" KeyPath="yes"/>
-          <RegistryValue Root="HKLM" Key="Software\Quorvex Apply Test\{product}" Name="Activation"
-                         Type="string" Value="[AQV0]"/>
-          <RegistryValue Root="HKLM" Key="Software\Quorvex Apply Test\{product}" Name="Temp"
-                         Type="string" Value="[MSINTEMP]"/>
-        </Component>
-      </Directory>
-    </Directory>
-    <Feature Id="Main" Level="1"><ComponentRef Id="Files"/></Feature>
-  </Product>
-</Wix>
-"""
 
 FAIL_ON_PURPOSE = [
     "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('FailOnPurpose', 19, '', 'Stopped on purpose')",
     "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('FailOnPurpose', 6590)",
 ]
 ASK_FOR_RESTART = ["INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('ScheduleReboot', 6595)"]
-
-
-def apply_project(sql=()):
-    """Install Files at position 0; MODE=REMOVE on the command line removes."""
-    return {
-        "setup": "Setup",
-        "product": {"title": "Apply Test " + uuid.uuid4().hex[:8], "publisher": "Quorvex",
-                    "code": "database", "revisionCode": "database"},
-        "script": [
-            cmd("Install Files", "*.*", "", "$TARGETDIR$"),
-            cmd("Set Variable", "MODE", "$MODE$"),
-            cmd("If", "MODE", "0", "REMOVE", "FALSE"),
-            cmd("Apply Changes", "", "RES", "FALSE", "TRUE"),
-            cmd("Else"),
-            cmd("Apply Changes", "", "RES", "TRUE", "FALSE"),
-            cmd("End"),
-        ],
-        "support": "support",
-        "wix": "product.wxs",
-        "database": {"activate": [{"component": "Files", "command": 0}], "sql": list(sql)},
-    }
-
-
-def files(product):
-    return {"product.wxs": WXS.format(product=product, upgrade="{" + str(uuid.uuid4()).upper() + "}",
-                                      component="{" + str(uuid.uuid4()).upper() + "}"),
-            "payload.txt": "installed\r\n", "support/readme.txt": "support file\r\n"}
-
-
-@pytest.fixture
-def product(wine):
-    """A fresh product code; the product is removed afterwards in any case."""
-    code = "{" + str(uuid.uuid4()).upper() + "}"
-    yield code
-    wine.run([wine.wine, "msiexec", "/x", code, "/qn"], 180)
-
-
-def run_apply(wine, run_setup, exe, target, log, *extra):
-    return run_setup(exe, "/s", "/l=" + wine.to_windows(log), "TARGETDIR=" + wine.to_windows(target) + "\\",
-                     "MODE=INSTALL", *extra, timeout=300)
 
 
 def log_text(log):
@@ -89,22 +23,8 @@ def log_text(log):
     return data.replace(b"\0", b"").decode("latin-1")
 
 
-def installed_value(wine, product, name):
-    """A value the database's registry rows wrote (an x86 package: the
-    32-bit view), or None."""
-    key = "HKLM\\Software\\Quorvex Apply Test\\" + product
-    code, out = wine.run([wine.wine, "reg", "query", key, "/v", name, "/reg:32"], 60, merge_errors=False)
-    if code != 0:
-        return None
-    for line in out.splitlines():
-        parts = line.strip("\r").split("    ")
-        if len(parts) >= 4 and parts[1] == name:
-            return "    ".join(parts[3:])
-    return None
-
-
 def test_install_writes_the_properties_installs_and_logs(tmp_path, make_setup, run_setup, wine, product):
-    exe = make_setup(apply_project(), files(product))
+    exe = make_setup(apply_project(), apply_files(product))
     target, log = tmp_path / "target", tmp_path / "logs" / "install.log"
     run = run_apply(wine, run_setup, exe, target, log, "CMDLINEPROBE=1", "/k=secret-word")
     assert run.code == 0, run.output
@@ -137,7 +57,7 @@ def test_passwords_reach_the_installer_but_no_log(tmp_path, make_setup, run_setu
     trace and the installer log; the installer still gets the real folder."""
     project = apply_project()
     project["script"].append(cmd("Set Variable", "CONFIRM", "$DBPASSWORD$"))
-    exe = make_setup(project, files(product))
+    exe = make_setup(project, apply_files(product))
     target, log = tmp_path / "target-Hunter22", tmp_path / "logs" / "install.log"
     run = run_apply(wine, run_setup, exe, target, log, "DbPassword=Hunter22", "/k=Secret42")
     assert run.code == 0, run.output
@@ -156,7 +76,7 @@ def test_passwords_reach_the_installer_but_no_log(tmp_path, make_setup, run_setu
 def test_a_target_folder_with_a_quote_in_its_name_receives_the_files(tmp_path, make_setup, run_setup, wine, product):
     # The folder reaches the database as a property value: a quote in it must
     # not keep the value from being written.
-    exe = make_setup(apply_project(), files(product))
+    exe = make_setup(apply_project(), apply_files(product))
     target = tmp_path / "O'Brien's"
     run = run_apply(wine, run_setup, exe, target, tmp_path / "quote.log")
     assert run.code == 0, run.output
@@ -165,7 +85,7 @@ def test_a_target_folder_with_a_quote_in_its_name_receives_the_files(tmp_path, m
 
 
 def test_a_failing_install_gives_error_and_rolls_back(tmp_path, make_setup, run_setup, wine, product):
-    exe = make_setup(apply_project(FAIL_ON_PURPOSE), files(product))
+    exe = make_setup(apply_project(FAIL_ON_PURPOSE), apply_files(product))
     target, log = tmp_path / "target", tmp_path / "fail.log"
     run = run_apply(wine, run_setup, exe, target, log)
     assert run.code == 0, run.output
@@ -177,7 +97,7 @@ def test_a_failing_install_gives_error_and_rolls_back(tmp_path, make_setup, run_
 
 
 def test_an_install_that_asks_for_a_restart_gives_reboot(tmp_path, make_setup, run_setup, wine, product):
-    exe = make_setup(apply_project(ASK_FOR_RESTART), files(product))
+    exe = make_setup(apply_project(ASK_FOR_RESTART), apply_files(product))
     target, log = tmp_path / "target", tmp_path / "reboot.log"
     run = run_apply(wine, run_setup, exe, target, log)
     assert run.code == 0, run.output
@@ -194,7 +114,7 @@ def test_transform_instance_installs_a_second_instance_under_new_codes(tmp_path,
                          cmd("Apply Changes", "", "RES", "TRUE", "FALSE")]
     project["data"] = "data"
     # The setup's sources are marked with the product code's file.
-    exe = make_setup(project, {**files(product), "data/" + product: ""})
+    exe = make_setup(project, {**apply_files(product), "data/" + product: ""})
     first, second = tmp_path / "first", tmp_path / "second"
 
     run = run_apply(wine, run_setup, exe, first, tmp_path / "first.log")
@@ -229,7 +149,7 @@ def test_a_file_planted_under_the_hand_over_files_name_is_replaced_not_reused(tm
     handover = wine.temp_dir / product
     planted = b"PROPERTY\r\nplanted\r\n$ex\r\n"
     handover.write_bytes(planted)
-    exe = make_setup(apply_project(), files(product))
+    exe = make_setup(apply_project(), apply_files(product))
     with open(handover, "rb") as kept_open:
         try:
             run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
@@ -244,7 +164,7 @@ def test_a_hand_over_name_that_cannot_be_freed_stops_before_the_installer(tmp_pa
                                                                           product):
     handover = wine.temp_dir / product
     (handover / "inside").mkdir(parents=True)
-    exe = make_setup(apply_project(), files(product))
+    exe = make_setup(apply_project(), apply_files(product))
     try:
         run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
         assert (handover / "inside").is_dir(), "what someone else made stays"

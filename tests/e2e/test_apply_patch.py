@@ -9,8 +9,7 @@ import uuid
 
 import pytest
 
-from test_apply_changes import apply_project, files, installed_value, product, run_apply  # noqa: F401 (fixture)
-from test_startup import cmd
+from conftest import apply_files, apply_project, cmd, installed_value, run_apply
 
 UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 
@@ -19,7 +18,7 @@ UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 def installed(tmp_path, make_setup, run_setup, wine, product):
     """The product installed by its setup; yields (project, files) to make
     the patch setup from. Registration and cache go afterwards."""
-    project, made = apply_project(), files(product)
+    project, made = apply_project(), apply_files(product)
     project["data"] = "data"
     exe = make_setup(project, {**made, "data/" + product: ""}, out="install")
     run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")

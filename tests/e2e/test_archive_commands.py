@@ -5,8 +5,8 @@ package that carries no runtime of its own."""
 import shutil
 import subprocess
 
+from conftest import FILES, cmd, project
 from setup_files import package_text
-from test_startup import FILES, cmd, project
 
 
 def make_archive(folder, name, files, *switches):

@@ -5,33 +5,7 @@ runs silently; the tests read what it wrote on the Linux side."""
 
 import re
 
-from setup_files import CRLF
-
-ENCODING = "cp1252"  # the package's and the script's 8-bit text
-
-
-def project(script):
-    return {"setup": "Setup", "product": {"title": "E2E Engine", "publisher": "Quorvex"}, "script": script,
-            "support": "support", "wix": "product.wxs"}
-
-
-WXS = """<?xml version="1.0" encoding="utf-8"?>
-<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="{6B0E24A1-3C55-4F0B-8D2E-5A9C7E1F3B01}" Name="E2E Engine" Language="1033" Version="1.0.0"
-           Manufacturer="Quorvex" UpgradeCode="{6B0E24A1-3C55-4F0B-8D2E-5A9C7E1F3B02}">
-    <Package InstallerVersion="200" Compressed="yes"/>
-    <Directory Id="TARGETDIR" Name="SourceDir"/>
-    <Feature Id="Main" Level="1"/>
-  </Product>
-</Wix>
-"""
-
-FILES = {"support/readme.txt": "support file\r\n", "product.wxs": WXS}
-
-
-def cmd(name, *params, **extra):
-    return {"command": name, "params": list(params), **extra}
-
+from conftest import EMPTY_PRODUCT_FILES, assert_ran_through, cmd, project, read_lines
 
 def write(line, top="FALSE", path="$OUT$"):
     return cmd("Write to Text File", path, line, top)
@@ -46,20 +20,6 @@ def else_if(var, op, value, negate="FALSE"):
 
 
 ELSE, END = cmd("Else"), cmd("End")
-
-
-def read_lines(path):
-    """The file's lines; every line must end with CR LF."""
-    text = path.read_bytes().decode(ENCODING)
-    assert text.endswith(CRLF) and "\n" not in text.replace(CRLF, ""), repr(text)
-    return text.split(CRLF)[:-1]
-
-
-def assert_ran_through(run):
-    assert run.code == 0, f"{run.output}\n{run.trace}"
-    assert run.trace.starting("runtime error") == [] and run.trace.starting("startup failure") == [], str(run.trace)
-    assert run.trace.exit == (0, "end of script"), str(run.trace)
-    assert run.leftovers == set()
 
 
 # Conditions: each case writes its name and which branch ran.
@@ -249,7 +209,7 @@ def test_branches_loop_and_value_commands_write_their_results(make_setup, run_se
     long_folder.mkdir()
     long_file.write_bytes(b"x")
     out = tmp_path / "results.txt"
-    exe = make_setup(project(BRANCHES + LOOP + value_commands() + PATHS), FILES)
+    exe = make_setup(project(BRANCHES + LOOP + value_commands() + PATHS, "E2E Engine"), EMPTY_PRODUCT_FILES)
     long_win = wine.to_windows(long_file)
     run = run_setup(exe, "/s", "OUT=" + wine.to_windows(out), "LONG=" + long_win)
     assert_ran_through(run)
@@ -330,7 +290,7 @@ def test_text_files_read_line_by_line_and_written_in_place(make_setup, run_setup
            write("made", "TRUE", r"$DIR$\\new.txt"),
            write("done")]
     )
-    exe = make_setup(project(script), FILES)
+    exe = make_setup(project(script, "E2E Engine"), EMPTY_PRODUCT_FILES)
     run = run_setup(exe, "/s", "OUT=" + wine.to_windows(out), "DIR=" + wine.to_windows(files) + "\\")
     assert_ran_through(run)
 

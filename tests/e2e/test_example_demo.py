@@ -3,13 +3,10 @@ shows: install, maintenance by the same setup, removal by the command that
 the uninstall entry holds."""
 
 import subprocess
-from pathlib import Path
 
+from conftest import ROOT, default_value
 from setup_files import Trace
 
-from test_registration import default_value
-
-ROOT = Path(__file__).resolve().parents[2]
 PRODUCT = "{4B1C2D3E-5F60-4718-9A2B-3C4D5E6F7081}"
 KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvex Demo"
 IDENT = "HKLM\\SOFTWARE\\Zembrot\\Quorvex\\Ident.Cache\\" + PRODUCT

@@ -4,9 +4,8 @@ trace shows."""
 
 import os
 
+from conftest import FILES, apply_files, apply_project, cmd, project, replace_package, run_apply
 from setup_files import package_text
-from test_apply_changes import apply_project, files, product, run_apply  # noqa: F401 (product is a fixture)
-from test_startup import FILES, cmd, project, replace_package
 
 
 def make_tree(root, paths):
@@ -100,7 +99,7 @@ def test_the_installer_carries_out_the_deferred_file_commands(tmp_path, make_set
         cmd("Delete Files", "$TARGETDIR$old\\*.bak", "", "FALSE", "TRUE"),
         cmd("Delete Files", "$TARGETDIR$old\\nothing-matches-*.none", "", "TRUE", "TRUE"),
     ]
-    exe = make_setup(p, files(product))
+    exe = make_setup(p, apply_files(product))
     target = tmp_path / "target"
     make_tree(target, ["src/a.txt", "src/b.txt", "src/c.log", "old/x.tmp", "old/y.tmp", "old/z.bak",
                        "old/keep.txt"])

@@ -10,13 +10,9 @@ import shutil
 import subprocess
 import time
 
+from conftest import SHOTS, apply_files, apply_project, cache_folder, cmd, installed_value, package_code, run_apply
 from setup_files import Trace
-from test_apply_changes import apply_project, files, installed_value, product, run_apply  # noqa: F401 (fixture)
-from test_registration import cache_folder
-from test_session import package_code
-from test_startup import cmd
-from test_wizard import PROGRESS_BODY, SHOTS, driver  # noqa: F401 (driver is a fixture)
-from wizard_pages import page
+from wizard_pages import PROGRESS_BODY, page
 
 UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 IDENT_CACHE = "HKLM\\SOFTWARE\\Zembrot\\Quorvex\\Ident.Cache\\"
@@ -49,7 +45,7 @@ def test_a_cancel_asked_for_before_apply_changes_skips_the_installer(tmp_path, m
     project = apply_project()
     project["script"] = [cmd("Install Files", "*.*", "", "$TARGETDIR$"), cmd("Set Variable", "ABORT", "TRUE"),
                          cmd("Apply Changes", "", "RES", "TRUE", "FALSE")]
-    exe = make_setup(project, files(product))
+    exe = make_setup(project, apply_files(product))
     target, log = tmp_path / "target", tmp_path / "cancelled.log"
     run = run_apply(wine, run_setup, exe, target, log)
     assert run.code == 0, run.output
@@ -111,7 +107,7 @@ def test_cancel_on_the_progress_page_stops_the_installer(tmp_path, make_setup, w
                          cmd("Hide Dialog")]
     project["dialogs"] = [{"name": "Progress", "form": "forms/Progress.txt", "rules": []}]
     form = page("Progress", "Installing $TITLE$", PROGRESS_BODY)
-    exe = make_setup(project, {**files(product), "forms/Progress.txt": form})
+    exe = make_setup(project, {**apply_files(product), "forms/Progress.txt": form})
     target, busy = tmp_path / "target", wine.temp_dir / (product + ".busy")
     wizard = WizardRun(wine, driver, exe, "TARGETDIR=" + wine.to_windows(target) + "\\")
     try:
@@ -173,7 +169,7 @@ def test_a_first_install_into_a_folder_with_a_blank_then_maintenance_without_sou
     # The marker named by the product code tells that the data folder holds
     # the setup's sources. A short product name keeps what the installer
     # writes over the log's start short.
-    made = files(product)
+    made = apply_files(product)
     made["product.wxs"] = made["product.wxs"].replace('Name="Apply Test"', 'Name="A"')
     exe = make_setup(project, {**made, "data/" + product: ""})
     target = tmp_path / "Program Files Test"

@@ -8,9 +8,8 @@ from pathlib import Path
 
 import pytest
 
+from conftest import EMPTY_PRODUCT_FILES, INSTALLED_FILES, assert_ran_through, cmd, package_code, project, windows_env
 from setup_files import Trace
-from test_engine import FILES, assert_ran_through, cmd
-from test_session import INSTALLED_FILES, msiexec, package_code, windows_env  # noqa: F401 (msiexec is a fixture)
 
 HERE = Path(__file__).resolve().parent
 CAPTION = "Select Setup Language"
@@ -33,10 +32,9 @@ SCRIPT = [
 ]
 
 
-def project(dialog=False, default="German", script=SCRIPT, **extra):
-    return {"setup": "Setup", "product": {"title": "E2E Languages", "publisher": "Quorvex", "languageDialog": dialog,
-                                          "defaultLanguage": default},
-            "script": script, "support": "support", "wix": "product.wxs", "translations": TRANSLATIONS, **extra}
+def languages_project(dialog=False, default="German", script=SCRIPT, **extra):
+    return project(script, "E2E Languages", product={"languageDialog": dialog, "defaultLanguage": default},
+                   translations=TRANSLATIONS, **extra)
 
 
 def translated(run):
@@ -60,7 +58,7 @@ ENGLISH = ("English", "English", "Hello", "Goodbye E2E Languages", "TRUE")
 ])
 def test_silent_runs_translate_with_the_default_or_preset_language(make_setup, run_setup, default, args, expected):
     # The form is asked for, but a silent run shows no window.
-    exe = make_setup(project(dialog=True, default=default), FILES)
+    exe = make_setup(languages_project(dialog=True, default=default), EMPTY_PRODUCT_FILES)
     run = run_setup(exe, "/s", *args)
     assert_ran_through(run)
     assert translated(run) == expected
@@ -69,18 +67,17 @@ def test_silent_runs_translate_with_the_default_or_preset_language(make_setup, r
 def test_the_script_switches_the_language_between_commands(make_setup, run_setup):
     script = [cmd("Set Variable", "LANGUAGE", "French"), *SCRIPT,
               cmd("Set Variable", "LANGUAGE", "Dutch"), cmd("Set Variable", "AFTER", "[$LANGUAGE$]")]
-    run = run_setup(make_setup(project(script=script), FILES), "/s")
+    run = run_setup(make_setup(languages_project(script=script), EMPTY_PRODUCT_FILES), "/s")
     assert_ran_through(run)
     v = run.trace.variables
     assert (v["GREETING"], v["SEEN"]) == ("Bonjour", "French")
     assert v["AFTER"] == "[]"  # no Texts for Dutch: cleared before the next command
 
 
-def test_maintenance_takes_the_remembered_language(make_setup, run_setup, wine, msiexec):  # noqa: F811
+def test_maintenance_takes_the_remembered_language(make_setup, run_setup, wine, msiexec):
     files = dict(INSTALLED_FILES)
-    proj = {**project(dialog=True), "product": {**project()["product"], "title": "E2E Installed", "code": "database",
-                                                "revisionCode": "database", "languageDialog": True}}
-    proj["translations"] = {**TRANSLATIONS}
+    proj = languages_project(dialog=True)
+    proj["product"].update({"title": "E2E Installed", "code": "database", "revisionCode": "database"})
     exe = make_setup(proj, files)
     assert msiexec("/i", wine.to_windows(exe.with_suffix(".msi")), "/qn") == 0
     profile, = windows_env(wine, "USERPROFILE")
@@ -143,7 +140,7 @@ class FormRun:
 
 
 def test_the_form_offers_the_languages_and_takes_the_choice(make_setup, wine, form_driver, tmp_path):
-    exe = make_setup(project(dialog=True, default="German"), FILES)
+    exe = make_setup(languages_project(dialog=True, default="German"), EMPTY_PRODUCT_FILES)
     form = FormRun(wine, form_driver, exe)
     facts = form.drive("inspect")
     shot = form.screenshot(tmp_path / "language-form.png")
@@ -162,7 +159,7 @@ def test_the_form_offers_the_languages_and_takes_the_choice(make_setup, wine, fo
 
 @pytest.mark.parametrize("actions", [["escape"], ["cancel"], ["close"]])
 def test_cancelling_the_form_ends_the_run_before_the_first_command(make_setup, wine, form_driver, actions):
-    exe = make_setup(project(dialog=True), FILES)
+    exe = make_setup(languages_project(dialog=True), EMPTY_PRODUCT_FILES)
     form = FormRun(wine, form_driver, exe)
     form.drive(*actions)
     trace = form.finish()
@@ -178,8 +175,8 @@ def test_the_form_takes_its_texts_from_the_message_table(make_setup, wine, form_
     lines = [""] * 90
     lines[37], lines[38] = "&OK", "&Abbrechen"
     lines[88], lines[89] = "Setup-Sprache wählen", "Bitte wählen Sie die Sprache für die Installation:"
-    files = {**FILES, "messages.txt": "\r\n".join(lines).encode("cp1252") + b"\r\n"}
-    exe = make_setup(project(dialog=True, messages="messages.txt"), files)
+    files = {**EMPTY_PRODUCT_FILES, "messages.txt": "\r\n".join(lines).encode("cp1252") + b"\r\n"}
+    exe = make_setup(languages_project(dialog=True, messages="messages.txt"), files)
     form = FormRun(wine, form_driver, exe, caption="Setup-Sprache w\xe4hlen")
     facts = form.drive("inspect")
     form.screenshot(tmp_path / "language-form-german.png")
@@ -191,7 +188,7 @@ def test_the_form_takes_its_texts_from_the_message_table(make_setup, wine, form_
 
 
 def test_the_form_scales_with_the_screens_dpi(make_setup, wine, form_driver, tmp_path):
-    exe = make_setup(project(dialog=True), FILES)
+    exe = make_setup(languages_project(dialog=True), EMPTY_PRODUCT_FILES)
     sizes = {}
     key = r"HKCU\Control Panel\Desktop"
     try:

@@ -9,9 +9,10 @@ import uuid
 
 import pytest
 
-from test_startup import cmd, project
+from conftest import cmd, product_wxs, project, setup_files
 
 REVISION = "{" + str(uuid.uuid4()).upper() + "}"
+FILES = setup_files(product_wxs("Media Test", upgrade="{5C1A3F0E-2B7D-4E61-9A48-0D3C6B2E7F15}"), support="support\r\n")
 
 
 def media_project(script):
@@ -34,19 +35,6 @@ def cache(wine, make_setup, run_setup):
     yield folder
     shutil.rmtree(folder, ignore_errors=True)
 
-
-WXS = """<?xml version="1.0" encoding="utf-8"?>
-<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="*" Name="Media Test" Language="1033" Version="1.0.0" Manufacturer="Quorvex"
-           UpgradeCode="{5C1A3F0E-2B7D-4E61-9A48-0D3C6B2E7F15}">
-    <Package InstallerVersion="200" Compressed="yes"/>
-    <Directory Id="TARGETDIR" Name="SourceDir"/>
-    <Feature Id="Main" Level="1"/>
-  </Product>
-</Wix>
-"""
-
-FILES = {"product.wxs": WXS, "support/readme.txt": "support\r\n"}
 
 INSTALL_FILES = [cmd("Install Files", "*.*", "", "C:\\App\\", media="WEB1\\"), cmd("Set Variable", "AFTER", "ran")]
 APPLY_CHANGES = [cmd("Apply Changes", "", "RES", "TRUE", "FALSE"), cmd("Set Variable", "AFTER", "ran")]

@@ -8,10 +8,8 @@ import uuid
 
 import pytest
 
+from conftest import FILES, apply_files, apply_project, cache_folder, cmd, default_value, project, run_apply
 from setup_files import Trace
-
-from test_apply_changes import apply_project, files, product, run_apply  # noqa: F401 (product is a fixture)
-from test_startup import FILES, cmd, project
 
 
 def test_components_are_saved_and_loaded_as_a_selection_file(tmp_path, make_setup, run_setup, wine):
@@ -46,23 +44,6 @@ def test_components_are_saved_and_loaded_as_a_selection_file(tmp_path, make_setu
     assert v["INSTALLED"] == "FALSE"
 
 
-def default_value(wine, key):
-    """The unnamed value of a key, or None."""
-    code, out = wine.run([wine.wine, "reg", "query", key, "/ve", wine.env["QV_REGVIEW"]], 60, merge_errors=False)
-    if code != 0:
-        return None
-    for line in out.splitlines():
-        parts = line.strip("\r").split("    ")
-        if len(parts) >= 4 and parts[2].startswith("REG_"):
-            return "    ".join(parts[3:])
-    return None
-
-
-def cache_folder(wine, trace):
-    """The product cache, from the cached setup that UNINSTALLLINK names."""
-    return wine.to_unix(trace.variables["UNINSTALLLINK"]).parent
-
-
 def test_an_install_caches_the_setup_and_registers_it_and_removal_undoes_both(tmp_path, make_setup, run_setup,
                                                                              wine, product):
     project = apply_project()
@@ -70,7 +51,7 @@ def test_an_install_caches_the_setup_and_registers_it_and_removal_undoes_both(tm
     project["script"].insert(2, cmd("Define Component", "Extras", "FALSE", ""))
     # Only the selected component counts: 1 MB + 1 byte is 1025 KB.
     project["product"]["componentSizes"] = [{"name": "Core", "bytes": 1048577}, {"name": "Extras", "bytes": 999999}]
-    exe = make_setup(project, files(product))
+    exe = make_setup(project, apply_files(product))
     title = project["product"]["title"]
     target, log = tmp_path / "target", tmp_path / "install.log"
     run = run_apply(wine, run_setup, exe, target, log)
@@ -117,14 +98,13 @@ def test_an_install_caches_the_setup_and_registers_it_and_removal_undoes_both(tm
         shutil.rmtree(aside, ignore_errors=True)
 
 
-
 def test_an_install_that_also_says_remove_keeps_its_cache_and_registration(tmp_path, make_setup, run_setup, wine,
                                                                          product):
     """Parameter 4 means removal only when parameter 3 does not install."""
     project = apply_project()
     project["script"] = [cmd("Install Files", "*.*", "", "$TARGETDIR$"),
                          cmd("Apply Changes", "", "RES", "TRUE", "TRUE")]
-    exe = make_setup(project, files(product))
+    exe = make_setup(project, apply_files(product))
     title = project["product"]["title"]
     key = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + title
     run = run_apply(wine, run_setup, exe, tmp_path / "target", tmp_path / "install.log")
@@ -157,7 +137,7 @@ def machine_cache(tmp_path, make_setup, run_setup, wine):
         installing = apply_project()
         installing["product"]["revisionCode"] = revision
         made.append((cache_folder(wine, run.trace), installing["product"]["title"]))
-        return make_setup(installing, files(product_code)), made[-1][0]
+        return make_setup(installing, apply_files(product_code)), made[-1][0]
 
     made = []
     yield prepare
@@ -221,7 +201,7 @@ def test_a_link_planted_in_a_machine_cache_is_never_followed(tmp_path, machine_c
 def test_a_newer_build_takes_away_the_cache_of_the_build_it_replaces(tmp_path, make_setup, run_setup, wine, product):
     """Two builds of one product, each with its own revision code: the
     second install registers its own cache and removes the first's."""
-    product_files = files(product)
+    product_files = apply_files(product)
     builds = []
     for name in ("older", "newer"):
         p = apply_project()

@@ -4,23 +4,16 @@ interactive runs, and maintenance and upgrade detection against a product
 that msiexec really installed."""
 
 import re
-import subprocess
 
 import pytest
 
-from test_engine import FILES, assert_ran_through, cmd
+from conftest import (EMPTY_PRODUCT_FILES, INSTALLED_CODE, INSTALLED_FILES, assert_ran_through, cmd, installed_payload,
+                      package_code, project, windows_env)
 
 PRODUCT_CODE = "{4E8B2F6D-1A3C-4B5E-9F70-2C4D6E8FA011}"
 REVISION_CODE = "{4E8B2F6D-1A3C-4B5E-9F70-2C4D6E8FA012}"
 TITLE = "E2E Session"
 OWNER_KEY = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion"
-
-
-def windows_env(wine, *names):
-    """Environment variables as a Windows program of the stub's kind sees them."""
-    line = "^|".join(f"%{n}%" for n in names)
-    out = wine.run([wine.wine, "cmd", "/c", "echo", line], 60, merge_errors=False)[1]
-    return out.strip().split("|")
 
 
 def program_files(wine):
@@ -63,13 +56,12 @@ DEFAULTS = {"SELECTED": "0", "WINDOWHANDLE": "0", "PROGRESSTEXT": "", "PROGRESSM
 
 
 def session_project(script):
-    fields = {"title": TITLE, "publisher": "Quorvex", "code": PRODUCT_CODE, "revisionCode": REVISION_CODE}
-    return {"setup": "Setup", "product": fields, "script": script, "support": "support", "wix": "product.wxs"}
+    return project(script, TITLE, product={"code": PRODUCT_CODE, "revisionCode": REVISION_CODE})
 
 
 def test_silent_session_publishes_the_predefined_variables_and_keeps_presets(make_setup, run_setup, wine,
                                                                             registered_owner):
-    exe = make_setup(session_project(PRESET_SCRIPT), FILES)
+    exe = make_setup(session_project(PRESET_SCRIPT), EMPTY_PRODUCT_FILES)
     args = ["/s", r"/l=C:\Logs\Setup.LOG", r"/m=C:\Media\Package.EXE", r"TARGETDIR=D:\Apps", "NEWVAR=preset value"]
     run = run_setup(exe, *args)
     assert_ran_through(run)
@@ -103,7 +95,7 @@ def test_silent_session_publishes_the_predefined_variables_and_keeps_presets(mak
 
 def test_interactive_session_lets_the_script_override_presets(make_setup, run_setup, wine):
     # A script without pages or errors shows nothing that waits for the user.
-    exe = make_setup(session_project(PRESET_SCRIPT), FILES)
+    exe = make_setup(session_project(PRESET_SCRIPT), EMPTY_PRODUCT_FILES)
     run = run_setup(exe, r"TARGETDIR=D:\Apps", "ALLUSERS=FALSE")
     assert_ran_through(run)
     v = run.trace.variables
@@ -116,65 +108,16 @@ def test_interactive_session_lets_the_script_override_presets(make_setup, run_se
 
 
 def test_default_target_folder_is_below_program_files(make_setup, run_setup, wine):
-    exe = make_setup(session_project([cmd("Comment", "nothing")]), FILES)
+    exe = make_setup(session_project([cmd("Comment", "nothing")]), EMPTY_PRODUCT_FILES)
     run = run_setup(exe, "/s")
     assert_ran_through(run)
     assert run.trace.variables["TARGETDIR"] == f"{program_files(wine)}\\{TITLE}\\"
 
 
-# An installed product for maintenance detection: its codes come from the
-# built database, which wixl gives a new package code at every build.
-INSTALLED_CODE = "{4E8B2F6D-1A3C-4B5E-9F70-2C4D6E8FA021}"
-INSTALLED_WXS = f"""<?xml version="1.0" encoding="utf-8"?>
-<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="{INSTALLED_CODE}" Name="E2E Installed" Language="1033" Version="1.0.0"
-           Manufacturer="Quorvex" UpgradeCode="{{4E8B2F6D-1A3C-4B5E-9F70-2C4D6E8FA022}}">
-    <Package InstallerVersion="200" Compressed="yes"/>
-    <Media Id="1" Cabinet="e2e.cab" EmbedCab="yes"/>
-    <Directory Id="TARGETDIR" Name="SourceDir">
-      <Directory Id="ProgramFilesFolder">
-        <Directory Id="INSTALLDIR" Name="Quorvex E2E Installed">
-          <Component Id="Payload" Guid="{{4E8B2F6D-1A3C-4B5E-9F70-2C4D6E8FA023}}">
-            <File Id="PayloadFile" Source="payload.txt" KeyPath="yes"/>
-          </Component>
-        </Directory>
-      </Directory>
-    </Directory>
-    <Feature Id="Main" Level="1"><ComponentRef Id="Payload"/></Feature>
-  </Product>
-</Wix>
-"""
-INSTALLED_FILES = {"support/readme.txt": "support file\r\n", "product.wxs": INSTALLED_WXS,
-                   "payload.txt": "installed\r\n"}
-
-
-def package_code(msi):
-    info = subprocess.run(["msiinfo", "suminfo", str(msi)], capture_output=True, text=True, check=True).stdout
-    return re.search(r"^Revision number \(UUID\): (\{[0-9A-F-]+\})$", info, re.M | re.I).group(1)
-
-
-def installed_payload(wine):
-    drive_c = wine.to_unix("C:\\")
-    return list(drive_c.glob("Program Files*/Quorvex E2E Installed/payload.txt"))
-
-
-@pytest.fixture
-def msiexec(wine):
-    """msiexec(*args) -> its exit code; the product is removed before and
-    after the test, so that every test starts without it."""
-    def run(*args):
-        return wine.run([wine.wine, "msiexec", *args], 300)[0]
-    run("/x", INSTALLED_CODE, "/qn")
-    yield run
-    run("/x", INSTALLED_CODE, "/qn")
-    assert installed_payload(wine) == []
-
-
 def test_maintenance_and_upgrade_are_detected_against_the_installed_product(make_setup, run_setup, wine, msiexec):
-    project = {"setup": "Setup", "product": {"title": "E2E Installed", "publisher": "Quorvex", "code": "database",
-                                             "revisionCode": "database"},
-               "script": [cmd("Comment", "maintenance")], "support": "support", "wix": "product.wxs"}
-    exe = make_setup(project, INSTALLED_FILES)
+    installed = project([cmd("Comment", "maintenance")], "E2E Installed",
+                        product={"code": "database", "revisionCode": "database"})
+    exe = make_setup(installed, INSTALLED_FILES)
     installed_package = package_code(exe.with_suffix(".msi"))
     assert msiexec("/i", wine.to_windows(exe.with_suffix(".msi")), "/qn") == 0
     assert len(installed_payload(wine)) == 1
@@ -188,7 +131,7 @@ def test_maintenance_and_upgrade_are_detected_against_the_installed_product(make
     assert v["TARGETDIR"] == ""
 
     # The same source built again is another package of the same product.
-    newer = make_setup(project, INSTALLED_FILES, out="newer")
+    newer = make_setup(installed, INSTALLED_FILES, out="newer")
     assert package_code(newer.with_suffix(".msi")) != installed_package
     run = run_setup(newer, "/s")
     assert_ran_through(run)

@@ -11,48 +11,8 @@ import subprocess
 
 import pytest
 
-from setup_files import Trace, image_size, package_text
-
-WXS = """<?xml version="1.0" encoding="utf-8"?>
-<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="{2D6A7C11-5E3B-4A8F-9C20-7B1E4D5F6A01}" Name="E2E Test" Language="1033" Version="1.0.0"
-           Manufacturer="Quorvex" UpgradeCode="{2D6A7C11-5E3B-4A8F-9C20-7B1E4D5F6A03}">
-    <Package InstallerVersion="200" Compressed="yes"/>
-    <Media Id="1" Cabinet="e2e.cab" EmbedCab="yes"/>
-    <Directory Id="TARGETDIR" Name="SourceDir">
-      <Directory Id="ProgramFilesFolder">
-        <Directory Id="INSTALLDIR" Name="Quorvex E2E">
-          <Component Id="Readme" Guid="{2D6A7C11-5E3B-4A8F-9C20-7B1E4D5F6A04}">
-            <File Id="ReadmeFile" Source="payload.txt" KeyPath="yes"/>
-          </Component>
-        </Directory>
-      </Directory>
-    </Directory>
-    <Feature Id="Main" Level="1"><ComponentRef Id="Readme"/></Feature>
-  </Product>
-</Wix>
-"""
-
-FILES = {"support/readme.txt": "support file\r\n", "product.wxs": WXS, "payload.txt": "installed\r\n"}
-
-
-def project(script, support=True, wix=True):
-    p = {"setup": "Setup", "product": {"title": "E2E Test", "publisher": "Quorvex"}, "script": script}
-    if support:
-        p["support"] = "support"
-    if wix:
-        p["wix"] = "product.wxs"
-    return p
-
-
-def cmd(name, *params, **extra):
-    return {"command": name, "params": list(params), **extra}
-
-
-def replace_package(exe, text: bytes):
-    """Keeps the stub's image and puts a hand-made package behind it."""
-    data = exe.read_bytes()
-    exe.write_bytes(data[:image_size(data)] + text)
+from conftest import FILES, cmd, project, replace_package
+from setup_files import Trace, package_text
 
 
 def assert_ended_cleanly(run, code=0, why="end of script"):

@@ -8,7 +8,7 @@ import re
 
 import pytest
 
-from test_engine import FILES, cmd, read_lines
+from conftest import EMPTY_PRODUCT_FILES, cmd, project, read_lines
 
 PRODUCT_CODE = "{7C3A5E19-2B4D-4E6F-8A1C-9D0B2E4F6A81}"
 RESUME_NAME = PRODUCT_CODE[1:9]
@@ -16,9 +16,8 @@ RUN_KEYS = {"user": r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run",
             "machine": r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"}
 
 
-def project(script):
-    return {"setup": "Setup", "product": {"title": "E2E Termination", "publisher": "Quorvex", "code": PRODUCT_CODE},
-            "script": script, "support": "support", "wix": "product.wxs"}
+def termination_project(script):
+    return project(script, "E2E Termination", product={"code": PRODUCT_CODE})
 
 
 def exit_code_seen_by_windows(wine, exe, *args):
@@ -53,7 +52,7 @@ def test_termination_sets_the_exit_code_and_nothing_runs_after_it(make_setup, ru
         cmd("Write to Text File", "$OUT$", "after the branch"),
         cmd("Terminate with Exit Code", "99"),
     ]
-    exe = make_setup(project(script), FILES)
+    exe = make_setup(termination_project(script), EMPTY_PRODUCT_FILES)
     preset = "OUT=" + wine.to_windows(out)
     run = run_setup(exe, "/s", preset)
     assert run.code == code % 256, f"{run.output}\n{run.trace}"
@@ -73,7 +72,8 @@ def test_termination_sets_the_exit_code_and_nothing_runs_after_it(make_setup, ru
     ([cmd("GoTo Label", "NOWHERE")], 11, "validation failed"),
 ], ids=["runtime-error", "validation"])
 def test_a_failed_run_reaches_a_windows_parent_as_a_failure(make_setup, run_setup, wine, script, code, why):
-    exe = make_setup(project(script), FILES, unchecked=True)  # scripts the kit refuses on purpose
+    # scripts the kit refuses on purpose
+    exe = make_setup(termination_project(script), EMPTY_PRODUCT_FILES, unchecked=True)
     run = run_setup(exe, "/s")
     assert (run.code, run.trace.exit) == (code % 256, (code, why)), f"{run.output}\n{run.trace}"
     assert exit_code_seen_by_windows(wine, exe, "/s") == code
@@ -114,7 +114,7 @@ def restart_env(wine, restart_file):
 ], ids=["per-user", "all-users", "self-extracting-package"])
 def test_reboot_and_resume_writes_the_resume_entry_that_the_next_run_removes(make_setup, run_setup, wine, tmp_path,
                                                                               run_keys, args, hive, command_path):
-    exe = make_setup(project(REBOOTING), FILES)
+    exe = make_setup(termination_project(REBOOTING), EMPTY_PRODUCT_FILES)
     restart = tmp_path / "restart.txt"
     run = run_setup(exe, "/s", "MODE=resume", *args, env=restart_env(wine, restart))
     assert run.code == 0, f"{run.output}\n{run.trace}"
@@ -140,7 +140,7 @@ def test_reboot_and_resume_writes_the_resume_entry_that_the_next_run_removes(mak
 
 
 def test_reboot_computer_only_requests_the_restart(make_setup, run_setup, wine, tmp_path, run_keys):
-    exe = make_setup(project(REBOOTING), FILES)
+    exe = make_setup(termination_project(REBOOTING), EMPTY_PRODUCT_FILES)
     restart = tmp_path / "restart.txt"
     run = run_setup(exe, "/s", "MODE=reboot", env=restart_env(wine, restart))
     assert run.code == 0, f"{run.output}\n{run.trace}"
@@ -155,7 +155,7 @@ def test_reboot_and_resume_leaves_the_passwords_out_of_the_resume_entry(make_set
                                                                         run_keys):
     """Every user can read the Run key: the download password and
     password-named presets are not written there (nor to the trace)."""
-    exe = make_setup(project(REBOOTING), FILES)
+    exe = make_setup(termination_project(REBOOTING), EMPTY_PRODUCT_FILES)
     restart = tmp_path / "restart.txt"
     run = run_setup(exe, "/s", "/k=Secret42", "MODE=resume", "DbPassword=Hunter22", "ALLUSERS=FALSE",
                     env=restart_env(wine, restart))

@@ -10,22 +10,10 @@ from pathlib import Path
 
 import pytest
 
+from conftest import ROOT, SHOTS, cmd, product_wxs, project
 from setup_files import Trace
-from wizard_pages import label, page
+from wizard_pages import PROGRESS_BODY, label, page
 
-ROOT = Path(__file__).resolve().parents[2]
-SHOTS = ROOT / "build" / "e2e-screenshots"
-
-WXS = """<?xml version="1.0" encoding="utf-8"?>
-<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
-  <Product Id="{7C1F35B2-4D66-4A1C-9E3F-6BAD8F2A4C11}" Name="Wizard Test" Language="1033" Version="1.0.0"
-           Manufacturer="Quorvex" UpgradeCode="{7C1F35B2-4D66-4A1C-9E3F-6BAD8F2A4C12}">
-    <Package InstallerVersion="200" Compressed="yes"/>
-    <Directory Id="TARGETDIR" Name="SourceDir"/>
-    <Feature Id="Main" Level="1"/>
-  </Product>
-</Wix>
-"""
 
 LICENSE_BODY = """  object Memo1: TMemo
     Left = 24
@@ -88,23 +76,6 @@ READY_BODY = label("Label1", "Ready to install $TITLE$ in $TARGETDIR$.") + """  
   end
 """
 
-PROGRESS_BODY = """  object Status: TStaticText
-    Left = 24
-    Top = 24
-    Width = 440
-    Height = 17
-    AutoSize = False
-    Caption = 'Preparing'
-    Tag = 1
-  end
-  object Bar: TProgressBar
-    Left = 24
-    Top = 48
-    Width = 449
-    Height = 17
-    Tag = 1
-  end
-"""
 
 PAGES = {
     "Welcome": (page("Welcome", "Welcome to $TITLE$", label("Label1", "This wizard installs $TITLE$.")), ""),
@@ -118,11 +89,6 @@ PAGES = {
     "Finish": (page("Finish", "$TITLE$ is installed", label("Label1", "Setup has finished."), next_caption="Finish"),
                ""),
 }
-
-
-def cmd(name, *params):
-    # The kit writes the omitted trailing parameters as empty texts.
-    return {"command": name, "params": list(params)}
 
 
 SCRIPT = [
@@ -147,19 +113,14 @@ SCRIPT = [
 
 @pytest.fixture
 def wizard_setup(make_setup):
-    files = {"product.wxs": WXS, "support/license.txt": "The license text.\r\nSecond line.\r\n"}
+    files = {"product.wxs": product_wxs("Wizard Test", "{7C1F35B2-4D66-4A1C-9E3F-6BAD8F2A4C11}",
+                                        "{7C1F35B2-4D66-4A1C-9E3F-6BAD8F2A4C12}"),
+             "support/license.txt": "The license text.\r\nSecond line.\r\n"}
     dialogs = []
     for name, (text, rules) in PAGES.items():
         files[f"forms/{name}.txt"] = text
         dialogs.append({"name": name, "form": f"forms/{name}.txt", "rules": [r for r in rules.split("\r\n") if r]})
-    project = {"setup": "Setup", "product": {"title": "Wizard Test", "publisher": "Quorvex"}, "script": SCRIPT,
-               "support": "support", "dialogs": dialogs, "wix": "product.wxs"}
-    return make_setup(project, files)
-
-
-@pytest.fixture(scope="session")
-def driver(gui_tools):
-    return gui_tools / "qvdriver.exe"
+    return make_setup(project(SCRIPT, "Wizard Test", dialogs=dialogs), files)
 
 
 class Wizard:

@@ -60,3 +60,24 @@ def label(name, text, top=24, height=40):
     WordWrap = True
   end
 """
+
+
+# A progress page's body: a status text and a bar that follow PROGRESSTEXT
+# and PROGRESS (Tag 1).
+PROGRESS_BODY = """  object Status: TStaticText
+    Left = 24
+    Top = 24
+    Width = 440
+    Height = 17
+    AutoSize = False
+    Caption = 'Preparing'
+    Tag = 1
+  end
+  object Bar: TProgressBar
+    Left = 24
+    Top = 48
+    Width = 449
+    Height = 17
+    Tag = 1
+  end
+"""

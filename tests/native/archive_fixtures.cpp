@@ -111,17 +111,6 @@ std::string MemoryTarget::Join(const std::vector<std::string>& path) {
     return joined;
 }
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "qv-archive-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 Bytes ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + file.string());

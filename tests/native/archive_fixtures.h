@@ -1,4 +1,4 @@
-// Helpers of the archive tests: temporary folders, reference archives made
+// Helpers of the archive tests: reference archives made
 // with 7zz, a folder extraction target, and hand-built headers for damage
 // cases that 7zz cannot write.
 #pragma once
@@ -12,23 +12,14 @@
 
 #include "archive/sevenzip/archive.h"
 #include "archive/sevenzip/extractor.h"
+#include "temp_folder.h"
 
 namespace qv::sevenzip::testing {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using qv::testing::TempFolder;
 
 Bytes ReadBytes(const fs::path& file);
 void WriteBytes(const fs::path& file, const Bytes& bytes);

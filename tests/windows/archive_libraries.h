@@ -35,21 +35,6 @@ private:
     std::optional<std::string> saved_;
 };
 
-// A new empty folder below the temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& name);
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    // With a trailing backslash.
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-void RemoveTree(const std::string& path);
 std::optional<std::string> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "access_lists.h"
-#include "scratch_folder.h"
+#include "temp_folder.h"
 #include "bootstrap/package.h"
 #include "bootstrap/workspace.h"
 #include "bootstrap/wrap_package.h"

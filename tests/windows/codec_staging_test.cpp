@@ -9,6 +9,7 @@
 
 #include "archive_libraries.h"
 #include "media/codec_staging.h"
+#include "temp_folder.h"
 
 namespace qv::testing {
 namespace {

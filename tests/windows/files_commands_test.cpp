@@ -10,7 +10,7 @@
 #include "common/errors.h"
 #include "platform/file_facts.h"
 #include "platform/files.h"
-#include "scratch_folder.h"
+#include "temp_folder.h"
 
 using namespace qv;
 using namespace qv::win;

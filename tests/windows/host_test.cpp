@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "scratch_folder.h"
+#include "temp_folder.h"
 #include "bootstrap/win_host.h"
 #include "common/errors.h"
 #include "platform/files.h"

@@ -7,7 +7,7 @@
 
 #include "installer/installer_database.h"
 #include "installer/msi_library.h"
-#include "scratch_folder.h"
+#include "temp_folder.h"
 
 using namespace qv;
 using namespace qv::win;

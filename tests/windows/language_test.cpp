@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "scratch_folder.h"
+#include "temp_folder.h"
 #include "bootstrap/package.h"
 #include "bootstrap/win_host.h"
 #include "engine/run_context.h"

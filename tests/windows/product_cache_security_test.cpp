@@ -19,7 +19,7 @@
 #include "platform/folder_security.h"
 #include "platform/handles.h"
 #include "platform/registry.h"
-#include "scratch_folder.h"
+#include "temp_folder.h"
 
 using namespace qv;
 using namespace qv::win;

@@ -12,7 +12,7 @@
 #include "installer/product_registration.h"
 #include "platform/files.h"
 #include "platform/registry.h"
-#include "scratch_folder.h"
+#include "temp_folder.h"
 
 using namespace qv;
 using namespace qv::win;

@@ -7,7 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/tree_deletion.h"
-#include "scratch_folder.h"
+#include "temp_folder.h"
 
 using namespace qv::win;
 

@@ -12,11 +12,13 @@
 
 #include "archive/zor_api.h"
 #include "archive_libraries.h"
+#include "temp_folder.h"
 
 namespace {
 
 using qv::testing::Ansi;
 using qv::testing::ExeFolder;
+using qv::testing::TempFolder;
 
 std::wstring Wide(const std::string& ansi) {
     const int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
@@ -25,6 +27,10 @@ std::wstring Wide(const std::string& ansi) {
     text.resize(static_cast<std::size_t>(n - 1));
     return text;
 }
+
+// The library is handed a folder without its trailing backslash.
+std::string Bare(const TempFolder& folder) { return folder.path().substr(0, folder.path().size() - 1); }
+std::wstring Wide(const TempFolder& folder) { return Wide(Bare(folder)); }
 
 std::string Fixture(const std::wstring& name) { return Ansi(ExeFolder() + L"zor_fixtures\\" + name); }
 
@@ -53,29 +59,6 @@ std::uint64_t ModifiedOf(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
     return std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
-}
-
-void DeleteTree(const std::wstring& path) {
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring child = path + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-                RemoveDirectoryW(child.c_str());  // the link, never what it points to
-                continue;
-            }
-            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                DeleteTree(child);
-            else
-                DeleteFileW(child.c_str());
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
 }
 
 // Names below a folder, as relative paths with backslashes, sorted.
@@ -142,24 +125,6 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
     return IsLink(link);
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        wchar_t base[MAX_PATH];
-        GetTempPathW(MAX_PATH, base);
-        static int counter = 0;
-        path_ = std::wstring(base) + L"zor-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(++counter);
-        DeleteTree(path_);
-        CreateDirectoryW(path_.c_str(), nullptr);
-    }
-    ~TempFolder() { DeleteTree(path_); }
-    const std::wstring& path() const { return path_; }
-    std::string ansi() const { return Ansi(path_); }
-
-private:
-    std::wstring path_;
-};
 
 // Callbacks keep what they were given here: the library's callbacks carry
 // no context of their own.
@@ -266,7 +231,7 @@ TEST_F(ZorArchive, ArchivesThatCannotBeOpenedGiveTheirCodes) {
         EXPECT_EQ(qv::testing::Zor().open(c.archive.c_str(), 0, nullptr, 0, 0, 0, "", &entries, &count), 0);
         EXPECT_EQ(qv::testing::Zor().lastError(0), c.code);
         TempFolder target;
-        EXPECT_EQ(Extract(c.archive, target.ansi(), nullptr), 0);
+        EXPECT_EQ(Extract(c.archive, Bare(target), nullptr), 0);
         EXPECT_EQ(qv::testing::Zor().lastError(0), c.code);
     }
 }
@@ -274,11 +239,11 @@ TEST_F(ZorArchive, ArchivesThatCannotBeOpenedGiveTheirCodes) {
 TEST_F(ZorArchive, ExtractsTheListedEntriesWithAttributesAndTimes) {
     TempFolder target;
     const std::vector<std::string> names = List(basic_);
-    ASSERT_EQ(Extract(basic_, target.ansi(), &names), 1) << "error " << qv::testing::Zor().lastError(0);
-    EXPECT_EQ(TreeOf(target.path()), TreeOf(ExeFolder() + L"zor_fixtures\\src"));
-    for (const std::wstring& name : TreeOf(target.path())) {
+    ASSERT_EQ(Extract(basic_, Bare(target), &names), 1) << "error " << qv::testing::Zor().lastError(0);
+    EXPECT_EQ(TreeOf(Wide(target)), TreeOf(ExeFolder() + L"zor_fixtures\\src"));
+    for (const std::wstring& name : TreeOf(Wide(target))) {
         SCOPED_TRACE(Ansi(name));
-        const std::wstring out = target.path() + L"\\" + name;
+        const std::wstring out = Wide(target) + L"\\" + name;
         EXPECT_EQ(ModifiedOf(out), ModifiedOf(Source(name)));
         EXPECT_EQ(AttributesOf(out) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY),
                   AttributesOf(Source(name)) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
@@ -290,7 +255,7 @@ TEST_F(ZorArchive, ExtractsTheListedEntriesWithAttributesAndTimes) {
 
 TEST_F(ZorArchive, WithoutAListEverythingIsExtractedIntoANewFolder) {
     TempFolder target;
-    const std::wstring deep = target.path() + L"\\new\\deeper";
+    const std::wstring deep = Wide(target) + L"\\new\\deeper";
     ASSERT_EQ(Extract(basic_, Ansi(deep), nullptr), 1);
     EXPECT_EQ(TreeOf(deep), TreeOf(ExeFolder() + L"zor_fixtures\\src"));
 }
@@ -298,24 +263,24 @@ TEST_F(ZorArchive, WithoutAListEverythingIsExtractedIntoANewFolder) {
 TEST_F(ZorArchive, ChosenEntriesOnlyAndFlatMode) {
     TempFolder target;
     const std::vector<std::string> chosen = {"sub\\data.bin", "readme.txt"};
-    ASSERT_EQ(Extract(basic_, target.ansi() + "\\tree", &chosen), 1);
-    EXPECT_EQ(TreeOf(target.path() + L"\\tree"), (std::vector<std::wstring>{L"readme.txt", L"sub", L"sub\\data.bin"}));
-    ASSERT_EQ(Extract(basic_, target.ansi() + "\\flat", &chosen, 1), 1);
-    EXPECT_EQ(TreeOf(target.path() + L"\\flat"), (std::vector<std::wstring>{L"data.bin", L"readme.txt"}));
-    EXPECT_EQ(ReadAll(target.path() + L"\\flat\\data.bin"), ReadAll(Source(L"sub\\data.bin")));
+    ASSERT_EQ(Extract(basic_, Bare(target) + "\\tree", &chosen), 1);
+    EXPECT_EQ(TreeOf(Wide(target) + L"\\tree"), (std::vector<std::wstring>{L"readme.txt", L"sub", L"sub\\data.bin"}));
+    ASSERT_EQ(Extract(basic_, Bare(target) + "\\flat", &chosen, 1), 1);
+    EXPECT_EQ(TreeOf(Wide(target) + L"\\flat"), (std::vector<std::wstring>{L"data.bin", L"readme.txt"}));
+    EXPECT_EQ(ReadAll(Wide(target) + L"\\flat\\data.bin"), ReadAll(Source(L"sub\\data.bin")));
 }
 
 TEST_F(ZorArchive, ANameNotInTheArchiveFailsBeforeWriting) {
     TempFolder target;
     const std::vector<std::string> chosen = {"readme.txt", "nothere.txt"};
-    EXPECT_EQ(Extract(basic_, target.ansi(), &chosen), 0);
+    EXPECT_EQ(Extract(basic_, Bare(target), &chosen), 0);
     EXPECT_EQ(qv::testing::Zor().lastError(0), kZorExtractFailed);
-    EXPECT_TRUE(TreeOf(target.path()).empty());
+    EXPECT_TRUE(TreeOf(Wide(target)).empty());
 }
 
 TEST_F(ZorArchive, ProgressNamesEachFileAndCountsItsBytes) {
     TempFolder target;
-    ASSERT_EQ(Extract(basic_, target.ansi(), nullptr), 1);
+    ASSERT_EQ(Extract(basic_, Bare(target), nullptr), 1);
     std::uint64_t sum = 0;
     for (const std::wstring& name : TreeOf(ExeFolder() + L"zor_fixtures\\src")) {
         if ((AttributesOf(Source(name)) & FILE_ATTRIBUTE_DIRECTORY) == 0) sum += ReadAll(Source(name)).size();
@@ -331,29 +296,29 @@ TEST_F(ZorArchive, ProgressNamesEachFileAndCountsItsBytes) {
 TEST_F(ZorArchive, ProgressCanCancel) {
     TempFolder target;
     calls.cancelAt = 3;
-    EXPECT_EQ(Extract(Fixture(L"big.7z"), target.ansi(), nullptr), 0);
+    EXPECT_EQ(Extract(Fixture(L"big.7z"), Bare(target), nullptr), 0);
     EXPECT_EQ(qv::testing::Zor().lastError(0), kZorCancelled);
     EXPECT_EQ(calls.done.size(), 3u);
-    EXPECT_TRUE(TreeOf(target.path()).empty()) << "the file being written is removed";
+    EXPECT_TRUE(TreeOf(Wide(target)).empty()) << "the file being written is removed";
 }
 
 TEST_F(ZorArchive, ExistingFilesAreReplacedOnlyWhenTheAnswerSaysSo) {
     TempFolder target;
-    const std::wstring readme = target.path() + L"\\readme.txt";
-    const std::wstring zero = target.path() + L"\\zero.txt";
+    const std::wstring readme = Wide(target) + L"\\readme.txt";
+    const std::wstring zero = Wide(target) + L"\\zero.txt";
     const std::vector<std::string> chosen = {"readme.txt", "zero.txt"};
     WriteAll(readme, "old");
     WriteAll(zero, "old");
 
     calls.answer = 0;  // keep
-    ASSERT_EQ(Extract(basic_, target.ansi(), &chosen), 1);
+    ASSERT_EQ(Extract(basic_, Bare(target), &chosen), 1);
     EXPECT_EQ(std::set<std::string>(calls.asked.begin(), calls.asked.end()),
               (std::set<std::string>{"zero.txt", "readme.txt"}));
     EXPECT_EQ(ReadAll(readme), (std::vector<char>{'o', 'l', 'd'}));
 
     calls.asked.clear();
     calls.answer = 1;  // replace this one; asked again for the next
-    ASSERT_EQ(Extract(basic_, target.ansi(), &chosen), 1);
+    ASSERT_EQ(Extract(basic_, Bare(target), &chosen), 1);
     EXPECT_EQ(calls.asked.size(), 2u);
     EXPECT_EQ(ReadAll(readme), ReadAll(Source(L"readme.txt")));
 
@@ -362,7 +327,7 @@ TEST_F(ZorArchive, ExistingFilesAreReplacedOnlyWhenTheAnswerSaysSo) {
     SetFileAttributesW(readme.c_str(), FILE_ATTRIBUTE_READONLY);
     calls.asked.clear();
     calls.answer = 4;
-    ASSERT_EQ(Extract(basic_, target.ansi(), &chosen), 1);
+    ASSERT_EQ(Extract(basic_, Bare(target), &chosen), 1);
     EXPECT_EQ(calls.asked.size(), 1u);
     EXPECT_EQ(ReadAll(readme), ReadAll(Source(L"readme.txt")));
     EXPECT_TRUE(ReadAll(zero).empty());
@@ -370,19 +335,19 @@ TEST_F(ZorArchive, ExistingFilesAreReplacedOnlyWhenTheAnswerSaysSo) {
 
 TEST_F(ZorArchive, AnEntryLeavingTheTargetFolderStopsEverything) {
     TempFolder box;
-    const std::wstring target = box.path() + L"\\target";
+    const std::wstring target = Wide(box) + L"\\target";
     CreateDirectoryW(target.c_str(), nullptr);
     EXPECT_EQ(Extract(Fixture(L"evil.7z"), Ansi(target), nullptr), 0);
     EXPECT_EQ(qv::testing::Zor().lastError(0), kZorUnsafePath);
-    EXPECT_EQ(TreeOf(box.path()), std::vector<std::wstring>{L"target"});
+    EXPECT_EQ(TreeOf(Wide(box)), std::vector<std::wstring>{L"target"});
 }
 
 // A link planted inside the target folder (by whoever may write there)
 // must not lead the extraction outside it.
 TEST_F(ZorArchive, AFolderLinkInsideTheTargetIsNotFollowed) {
     TempFolder box;
-    const std::wstring target = box.path() + L"\\target";
-    const std::wstring outside = box.path() + L"\\outside";
+    const std::wstring target = Wide(box) + L"\\target";
+    const std::wstring outside = Wide(box) + L"\\outside";
     CreateDirectoryW(target.c_str(), nullptr);
     CreateDirectoryW(outside.c_str(), nullptr);
     ASSERT_TRUE(MakeFolderLink(target + L"\\sub", outside));
@@ -399,18 +364,18 @@ TEST_F(ZorArchive, AnEntryWithoutANameIsNamedAfterTheArchive) {
     EXPECT_EQ(List(piped), std::vector<std::string>{"piped"});
     TempFolder target;
     const std::vector<std::string> chosen = {"piped"};
-    ASSERT_EQ(Extract(piped, target.ansi(), &chosen), 1) << "error " << qv::testing::Zor().lastError(0);
-    EXPECT_EQ(TreeOf(target.path()), std::vector<std::wstring>{L"piped"});
+    ASSERT_EQ(Extract(piped, Bare(target), &chosen), 1) << "error " << qv::testing::Zor().lastError(0);
+    EXPECT_EQ(TreeOf(Wide(target)), std::vector<std::wstring>{L"piped"});
     const std::string text = "read from standard input\n";
-    EXPECT_EQ(ReadAll(target.path() + L"\\piped"), std::vector<char>(text.begin(), text.end()));
+    EXPECT_EQ(ReadAll(Wide(target) + L"\\piped"), std::vector<char>(text.begin(), text.end()));
 }
 
 TEST_F(ZorArchive, AnUnknownMethodListsButDoesNotExtract) {
     TempFolder target;
     EXPECT_EQ(List(Fixture(L"ppmd.7z")), std::vector<std::string>{"readme.txt"});
-    EXPECT_EQ(Extract(Fixture(L"ppmd.7z"), target.ansi(), nullptr), 0);
+    EXPECT_EQ(Extract(Fixture(L"ppmd.7z"), Bare(target), nullptr), 0);
     EXPECT_EQ(qv::testing::Zor().lastError(0), kZorUnsupportedMethod);
-    EXPECT_TRUE(TreeOf(target.path()).empty());
+    EXPECT_TRUE(TreeOf(Wide(target)).empty());
 }
 
 TEST_F(ZorArchive, StaleHandlesAreIgnored) {

@@ -11,6 +11,7 @@
 
 #include "archive_libraries.h"
 #include "media/codec_staging.h"
+#include "temp_folder.h"
 
 namespace qv::testing {
 namespace {
@@ -126,7 +127,7 @@ TEST_F(ZorCodecs, ArchivesOfEveryCodecLibraryExtract) {
                           Case{"aes-data.7z", "Secret"}, Case{"aes-bcj2.7z", "Secret"}}) {
         SCOPED_TRACE(c.archive);
         seen = Seen();
-        RemoveTree(target_.path());
+        win::DeleteTree(target_.path());
         ASSERT_EQ(Extract(Fixture(c.archive), c.password), 1) << "error " << Zor().lastError(0);
         ExpectTheCodecFiles();
         ASSERT_FALSE(seen.done.empty());

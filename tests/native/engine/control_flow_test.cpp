@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_harness.h"
-#include "script_builder.h"
+#include "script_run.h"
 
 using namespace qv;
-using qv::testing::EngineRun;
 using qv::testing::ScriptBuilder;
+using qv::testing::ScriptRun;
+
+// The families the engine's own tests run with.
+constexpr unsigned kFamilies = qv::testing::kValueCommands | qv::testing::kTermination;
 
 using Lines = std::vector<std::string>;
 
@@ -43,18 +45,18 @@ TEST(Condition, CompareValuesTable) {
 }
 
 TEST(Condition, NegateAndReferences) {
-    EngineRun run(ScriptBuilder()
-                      .Add("Set Variable", {"X", "abc"})
-                      .Add("Set Variable", {"Y", "ABC"})
-                      .Add("If", {"X", "0", "$Y$", "TRUE"})
-                      .Add("Record", {"negated"})
-                      .Add("End")
-                      .Add("If", {"$X$", "0", "x$Y$"})
-                      .Add("Record", {"literal"})
-                      .Add("Else")
-                      .Add("Record", {"compared literally"})
-                      .Add("End")
-                      .Build());
+    ScriptRun run(kFamilies, ScriptBuilder()
+                                 .Add("Set Variable", {"X", "abc"})
+                                 .Add("Set Variable", {"Y", "ABC"})
+                                 .Add("If", {"X", "0", "$Y$", "TRUE"})
+                                 .Add("Record", {"negated"})
+                                 .Add("End")
+                                 .Add("If", {"$X$", "0", "x$Y$"})
+                                 .Add("Record", {"literal"})
+                                 .Add("Else")
+                                 .Add("Record", {"compared literally"})
+                                 .Add("End")
+                                 .Build());
     EXPECT_EQ(run.recorded, (Lines{"negated", "compared literally"}));
 }
 
@@ -68,11 +70,11 @@ ScriptBuilder DefinedOnlyInASkippedBranch() {
 }
 
 TEST(Condition, UndefinedVariablesAreRuntimeErrors) {
-    EngineRun right(DefinedOnlyInASkippedBranch().Add("If", {"TITLE", "0", "$LATER$"}).Add("End").Build());
+    ScriptRun right(kFamilies, DefinedOnlyInASkippedBranch().Add("If", {"TITLE", "0", "$LATER$"}).Add("End").Build());
     ASSERT_EQ(right.host.errors.size(), 1u);
     EXPECT_EQ(right.host.errors[0],
               "Runtime error in setup script:\r\rLine 4: Attempting to get value of undefined variable LATER");
-    EngineRun left(DefinedOnlyInASkippedBranch().Add("If", {"$LATER$", "0", "x"}).Add("End").Build());
+    ScriptRun left(kFamilies, DefinedOnlyInASkippedBranch().Add("If", {"$LATER$", "0", "x"}).Add("End").Build());
     ASSERT_EQ(left.host.errors.size(), 1u);
 }
 
@@ -156,7 +158,7 @@ TEST(IfChains, Table) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetupScript script = c.script.Build();
-        EngineRun run(script);
+        ScriptRun run(kFamilies, script);
         EXPECT_TRUE(run.host.errors.empty()) << (run.host.errors.empty() ? "" : run.host.errors[0]);
         EXPECT_EQ(run.recorded, c.expected);
     }
@@ -197,27 +199,29 @@ TEST(WizardLoop, Table) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EngineRun run(c.script.Build(), "setup.exe", true, c.results);
+        ScriptRun run(kFamilies);
+        run.pageResults = c.results;
+        run.Run(c.script.Build());
         EXPECT_TRUE(run.host.errors.empty()) << (run.host.errors.empty() ? "" : run.host.errors[0]);
         EXPECT_EQ(run.recorded, c.expected);
     }
 }
 
 TEST(WizardLoop, InsideAnIfBranch) {
-    EngineRun run(ScriptBuilder()
-                      .Add("If", {"TITLE", "0", "Test Product"})
-                      .Add("Wizard Loop").Add("Display Dialog", {"page"}).Add("End")
-                      .Add("Record", {"in branch"})
-                      .Add("Else").Add("Record", {"else"})
-                      .Add("End").Add("Record", {"after"})
-                      .Build());
+    ScriptRun run(kFamilies, ScriptBuilder()
+                                 .Add("If", {"TITLE", "0", "Test Product"})
+                                 .Add("Wizard Loop").Add("Display Dialog", {"page"}).Add("End")
+                                 .Add("Record", {"in branch"})
+                                 .Add("Else").Add("Record", {"else"})
+                                 .Add("End").Add("Record", {"after"})
+                                 .Build());
     EXPECT_EQ(run.recorded, (Lines{"page", "in branch", "after"}));
 }
 
 TEST(WizardLoop, AnEndBeforeItsOpenerRunsOffTheListAsAnError) {
-    EngineRun run(ScriptBuilder().Add("End").Add("Wizard Loop").Add("Display Dialog", {"p"}).Add("Comment").Build(),
-                  "setup.exe",
-                  true, {PageOutcome::Cancel});
+    ScriptRun run(kFamilies);
+    run.pageResults = {PageOutcome::Cancel};
+    run.Run(ScriptBuilder().Add("End").Add("Wizard Loop").Add("Display Dialog", {"p"}).Add("Comment").Build());
     ASSERT_EQ(run.host.errors.size(), 1u);
     EXPECT_NE(run.host.errors[0].find("List index out of bounds"), std::string::npos);
 }

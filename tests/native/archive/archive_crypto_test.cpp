@@ -115,7 +115,7 @@ protected:
     }
 
     static constexpr const char* kPassword = "Gr\xC3\xBC\xC3\x9F" "e 42";
-    TempDir work_;
+    TempFolder work_;
     std::map<std::string, Bytes> files_;
     int asked_ = 0;
 };

@@ -6,12 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/errors.h"
-#include "engine/control_flow.h"
-#include "engine/core_commands.h"
-#include "engine/script_engine.h"
-#include "fake_host.h"
-#include "script_builder.h"
+#include "script_run.h"
 #include "wizard/message_table.h"
 
 using namespace qv;
@@ -60,15 +55,16 @@ private:
 // A script whose first command's texts are translated: command {0} sets
 // GREETING, {1} records LANGUAGE, then whatever the test adds.
 struct LanguageRun : ::testing::Test {
-    FakeHost host;
+    qv::testing::ScriptRun run{0};
+    FakeHost& host = run.host;
     FakeLanguageHost languages{host};
     ScriptBuilder builder;
-    std::vector<std::string> recorded;
-    int exitCode = 0;
-    std::string endReason;
+    std::vector<std::string>& recorded = run.recorded;
+    int& exitCode = run.exitCode;
+    std::string& endReason = run.endReason;
 
     LanguageRun() {
-        host.files[kWorkspace + "Setup.msi"] = "";
+        run.languageHost = &languages;
         host.files[kWorkspace + "translations.Map"] = "\r\n\r\n\r\nWelcome.dfm\r\n";
         host.files[kKeys] = "{0}\r\n\r\n{5}\r\nLabel1\r\n";
         host.files[kWorkspace + "translations.German"] = "Hallo\r\n\r\nzu kurz\r\nWillkommen\r\n";
@@ -82,18 +78,8 @@ struct LanguageRun : ::testing::Test {
         SetupScript script = builder.Build();
         script.languageDialog = dialog;
         script.defaultLanguage = defaultLanguage;
-        Trace trace;
-        RunContext cx(script, qv::testing::TestStartupValues(commandLine), host, trace);
-        cx.languageHost = &languages;
-        CommandTable table;
-        RegisterCoreCommands(table);
-        RegisterControlFlowCommands(table);
-        table.Add("Record", [this](RunContext& c, const ScriptCommand& cmd) { recorded.push_back(c.ParamText(cmd, 1)); });
-        table.Add("Fail", [](RunContext&, const ScriptCommand&) { throw ScriptError("it broke"); });
-        RunScript(cx, table);
-        exitCode = cx.exitCode;
-        endReason = cx.endReason;
-        return cx.vars.Snapshot();
+        run.Run(script, commandLine);
+        return run.variables;
     }
 
     static std::string Var(const std::vector<std::pair<std::string, std::string>>& vars, const std::string& name) {

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_harness.h"
-#include "script_builder.h"
+#include "script_run.h"
 
 using namespace qv;
-using qv::testing::EngineRun;
 using qv::testing::FakeHost;
 using qv::testing::ScriptBuilder;
+using qv::testing::ScriptRun;
+
+// The families the engine's own tests run with.
+constexpr unsigned kFamilies = qv::testing::kValueCommands | qv::testing::kTermination;
 
 using Lines = std::vector<std::string>;
 
@@ -45,10 +47,10 @@ TEST(ParseString, ModesTable) {
 }
 
 TEST(ParseString, TrimsAndAssignsOnlyNamedParts) {
-    EngineRun run(ScriptBuilder()
-                      .Add("Parse String", {" left , right ", ",", "L", "", "0", "TRUE", "FALSE"})
-                      .Add("Record", {"[$L$]"})
-                      .Build());
+    ScriptRun run(kFamilies, ScriptBuilder()
+                                 .Add("Parse String", {" left , right ", ",", "L", "", "0", "TRUE", "FALSE"})
+                                 .Add("Record", {"[$L$]"})
+                                 .Build());
     EXPECT_EQ(run.recorded, (Lines{"[left]"}));
 }
 
@@ -76,7 +78,7 @@ TEST(ExtractPath, PartsTable) {
 }
 
 TEST(ExtractPath, APartThatIsNotANumberIsARuntimeError) {
-    EngineRun run(ScriptBuilder().Add("Set Variable", {"P", "C:\\a"}).Add("Extract Path", {"P", "two"}).Build());
+    ScriptRun run(kFamilies, ScriptBuilder().Add("Set Variable", {"P", "C:\\a"}).Add("Extract Path", {"P", "two"}).Build());
     ASSERT_EQ(run.host.errors.size(), 1u);
     EXPECT_NE(run.host.errors[0].find("'two' is not a valid integer value"), std::string::npos);
 }
@@ -115,38 +117,38 @@ TEST(Mathematics, CodesTable) {
 }
 
 TEST(Mathematics, RandomSequence) {
-    EngineRun run(ScriptBuilder()
-                      .Add("Mathematics", {"3", "7", "13", "R"})
-                      .Add("Record", {"$R$"})
-                      .Add("Mathematics", {"5", "", "14", ""})
-                      .Add("Mathematics", {"10", "", "15", "R"})
-                      .Add("Record", {"$R$"})
-                      .Add("Mathematics", {"10", "", "15", "R"})
-                      .Add("Record", {"$R$"})
-                      .Add("Mathematics", {"0", "", "15", "R"})
-                      .Add("Record", {"[$R$]"})
-                      .Build());
+    ScriptRun run(kFamilies, ScriptBuilder()
+                                 .Add("Mathematics", {"3", "7", "13", "R"})
+                                 .Add("Record", {"$R$"})
+                                 .Add("Mathematics", {"5", "", "14", ""})
+                                 .Add("Mathematics", {"10", "", "15", "R"})
+                                 .Add("Record", {"$R$"})
+                                 .Add("Mathematics", {"10", "", "15", "R"})
+                                 .Add("Record", {"$R$"})
+                                 .Add("Mathematics", {"0", "", "15", "R"})
+                                 .Add("Record", {"[$R$]"})
+                                 .Build());
     EXPECT_EQ(run.recorded, (Lines{"10", "2", "3", "[]"}));
 }
 
 TEST(ReplaceString, FlagsAndReferenceTarget) {
-    EngineRun run(ScriptBuilder()
-                      .Add("Set Variable", {"V", "xAxa"})
-                      .Add("Set Variable", {"W", "xAxa"})
-                      .Add("Set Variable", {"PAT", "a"})
-                      .Add("Replace String", {"V", "$PAT$", "y", "TRUE", "TRUE"})
-                      .Add("Replace String", {"$W$", "a", "y", "FALSE", "FALSE"})
-                      .Add("Record", {"$V$ $W$"})
-                      .Build());
+    ScriptRun run(kFamilies, ScriptBuilder()
+                                 .Add("Set Variable", {"V", "xAxa"})
+                                 .Add("Set Variable", {"W", "xAxa"})
+                                 .Add("Set Variable", {"PAT", "a"})
+                                 .Add("Replace String", {"V", "$PAT$", "y", "TRUE", "TRUE"})
+                                 .Add("Replace String", {"$W$", "a", "y", "FALSE", "FALSE"})
+                                 .Add("Record", {"$V$ $W$"})
+                                 .Build());
     EXPECT_EQ(run.recorded, (Lines{"xyxy xAxy"}));
 }
 
 TEST(ConvertCase, UsesThePathExpandedValue) {
-    EngineRun run(ScriptBuilder()
-                      .Add("Set Variable", {"P", "C:\\\\Mixed\\\\\xE9t\xE9"})
-                      .Add("Convert Case", {"P", "TRUE"})
-                      .Add("Record", {"$P$"})
-                      .Build());
+    ScriptRun run(kFamilies, ScriptBuilder()
+                                 .Add("Set Variable", {"P", "C:\\\\Mixed\\\\\xE9t\xE9"})
+                                 .Add("Convert Case", {"P", "TRUE"})
+                                 .Add("Record", {"$P$"})
+                                 .Build());
     EXPECT_EQ(run.recorded, (Lines{"C:\\MIXED\\\xC9T\xC9"}));
 }
 
@@ -155,15 +157,15 @@ TEST(ConvertPath, LongFormComponentByComponent) {
     host.longNames["C:\\PROGRA~1"] = "Program Files";
     host.longNames["C:\\PROGRA~1\\MYAPP~1"] = "My App";
     host.files["C:\\PROGRA~1\\MYAPP~1"] = "";
-    EngineRun run(ScriptBuilder()
-                      .Add("Set Variable", {"P", "C:\\PROGRA~1\\MYAPP~1\\"})
-                      .Add("Convert Path", {"P", "FALSE"})
-                      .Add("Record", {"$P$"})
-                      .Add("Set Variable", {"Q", "C:\\NOSUCH\\X"})
-                      .Add("Convert Path", {"Q", "FALSE"})
-                      .Add("Record", {"[$Q$]"})
-                      .Build(),
-                  "setup.exe", true, {}, host);
+    ScriptRun run(kFamilies, host);
+    run.Run(ScriptBuilder()
+             .Add("Set Variable", {"P", "C:\\PROGRA~1\\MYAPP~1\\"})
+             .Add("Convert Path", {"P", "FALSE"})
+             .Add("Record", {"$P$"})
+             .Add("Set Variable", {"Q", "C:\\NOSUCH\\X"})
+             .Add("Convert Path", {"Q", "FALSE"})
+             .Add("Record", {"[$Q$]"})
+             .Build());
     EXPECT_EQ(run.recorded, (Lines{"C:\\Program Files\\My App", "[]"}));
 }
 
@@ -172,36 +174,37 @@ TEST(TextFiles, ReadLinesThenStartAgain) {
     host.files["C:\\t.txt"] = "one\r\ntwo\nthree\r\n";
     ScriptBuilder script;
     for (int i = 0; i < 4; ++i) script.Add("Read from Text File", {"C:\\\\t.txt", "LINE", "EOF"}).Add("Record", {"$LINE$ $EOF$"});
-    EngineRun run(script.Build(), "setup.exe", true, {}, host);
+    ScriptRun run(kFamilies, host);
+    run.Run(script.Build());
     EXPECT_EQ(run.recorded, (Lines{"one FALSE", "two FALSE", "three TRUE", "one FALSE"}));
 }
 
 TEST(TextFiles, MissingFileSetsTheFlagAndKeepsTheLine) {
-    EngineRun run(ScriptBuilder()
-                      .Add("Set Variable", {"LINE", "kept"})
-                      .Add("Read from Text File", {"C:\\missing.txt", "LINE", "EOF"})
-                      .Add("Record", {"$LINE$ $EOF$"})
-                      .Build());
+    ScriptRun run(kFamilies, ScriptBuilder()
+                                 .Add("Set Variable", {"LINE", "kept"})
+                                 .Add("Read from Text File", {"C:\\missing.txt", "LINE", "EOF"})
+                                 .Add("Record", {"$LINE$ $EOF$"})
+                                 .Build());
     EXPECT_EQ(run.recorded, (Lines{"kept TRUE"}));
 }
 
 TEST(TextFiles, WritingTheFileBeingReadRestartsTheRead) {
     FakeHost host;
     host.files["C:\\t.txt"] = "old1\r\nold2\r\n";
-    EngineRun run(ScriptBuilder()
-                      .Add("Read from Text File", {"C:\\t.txt", "LINE", ""})
-                      .Add("Write to Text File", {"c:\\T.TXT", "new$NEWLINE$top", "TRUE"})
-                      .Add("Write to Text File", {"C:\\t.txt", "last", "FALSE"})
-                      .Add("Read from Text File", {"C:\\t.txt", "LINE", ""})
-                      .Add("Record", {"$LINE$"})
-                      .Build(),
-                  "setup.exe", true, {}, host);
+    ScriptRun run(kFamilies, host);
+    run.Run(ScriptBuilder()
+             .Add("Read from Text File", {"C:\\t.txt", "LINE", ""})
+             .Add("Write to Text File", {"c:\\T.TXT", "new$NEWLINE$top", "TRUE"})
+             .Add("Write to Text File", {"C:\\t.txt", "last", "FALSE"})
+             .Add("Read from Text File", {"C:\\t.txt", "LINE", ""})
+             .Add("Record", {"$LINE$"})
+             .Build());
     EXPECT_EQ(run.recorded, (Lines{"new"}));
     EXPECT_EQ(run.host.files["C:\\t.txt"], "new\r\ntop\r\nold1\r\nold2\r\nlast\r\n");
 }
 
 TEST(TemporaryFile, CreatesAFileAndNamesIt) {
-    EngineRun run(ScriptBuilder().Add("Get Temporary File", {"$tmp$"}).Add("Record", {"$TMP$"}).Build());
+    ScriptRun run(kFamilies, ScriptBuilder().Add("Get Temporary File", {"$tmp$"}).Add("Record", {"$TMP$"}).Build());
     ASSERT_EQ(run.recorded.size(), 1u);
     EXPECT_EQ(run.recorded[0], "C:\\Temp\\zor1.tmp");
     EXPECT_TRUE(run.host.files.count("C:\\Temp\\zor1.tmp"));

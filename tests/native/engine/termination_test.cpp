@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_harness.h"
-#include "script_builder.h"
+#include "script_run.h"
 
 using namespace qv;
-using qv::testing::EngineRun;
 using qv::testing::FakeHost;
 using qv::testing::ScriptBuilder;
+using qv::testing::ScriptRun;
+
+// The families the engine's own tests run with.
+constexpr unsigned kFamilies = qv::testing::kValueCommands | qv::testing::kTermination;
 
 TEST(Termination, ExitCodes) {
     struct Case {
@@ -16,25 +18,25 @@ TEST(Termination, ExitCodes) {
         int exitCode;
     } cases[] = {{"3010", 3010}, {"abc", 0}, {"-5", -5}, {"", 0}};
     for (const auto& c : cases) {
-        EngineRun run(ScriptBuilder()
-                          .Add("Set Variable", {"CODE", c.value})
-                          .Add("Terminate with Exit Code", {"$CODE$"})
-                          .Add("Record", {"after"})
-                          .Build());
+        ScriptRun run(kFamilies, ScriptBuilder()
+                                     .Add("Set Variable", {"CODE", c.value})
+                                     .Add("Terminate with Exit Code", {"$CODE$"})
+                                     .Add("Record", {"after"})
+                                     .Build());
         EXPECT_EQ(run.exitCode, c.exitCode) << c.value;
         EXPECT_TRUE(run.recorded.empty());
     }
 }
 
 TEST(Termination, TerminateInstallKeepsTheExitCode) {
-    EngineRun run(ScriptBuilder().Add("Terminate Install").Add("Record", {"after"}).Build());
+    ScriptRun run(kFamilies, ScriptBuilder().Add("Terminate Install").Add("Record", {"after"}).Build());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.recorded.empty());
 }
 
 TEST(Termination, RebootAndResumeWritesTheEntryOfTheChosenHive) {
     SetupScript script = ScriptBuilder().Add("Set Variable", {"ALLUSERS", "FALSE"}).Add("Reboot and Resume").Build();
-    EngineRun run(script, "C:\\Setup\\Setup.exe /s");
+    ScriptRun run(kFamilies, script, "C:\\Setup\\Setup.exe /s");
     EXPECT_EQ(run.host.restarts, 1);
     ASSERT_EQ(run.host.runEntries.size(), 1u);
     EXPECT_EQ(run.host.runEntries["HKCU\\11111111"], "C:\\Setup\\Setup.exe /s");
@@ -44,7 +46,7 @@ TEST(Termination, RebootAndResumeWritesTheEntryOfTheChosenHive) {
 // are left out of the resume entry, the other arguments kept as written.
 TEST(Termination, ResumeEntryLeavesThePasswordsOut) {
     SetupScript script = ScriptBuilder().Add("Set Variable", {"ALLUSERS", "TRUE"}).Add("Reboot and Resume").Build();
-    EngineRun run(script, "C:\\Setup\\Setup.exe /k=Secret42 /s \"TARGETDIR=C:\\My App\" DBPASSWORD=x");
+    ScriptRun run(kFamilies, script, "C:\\Setup\\Setup.exe /k=Secret42 /s \"TARGETDIR=C:\\My App\" DBPASSWORD=x");
     EXPECT_EQ(run.host.runEntries["HKLM\\11111111"], "C:\\Setup\\Setup.exe /s \"TARGETDIR=C:\\My App\"");
     const std::pair<const char*, const char*> tails[] = {
         {"/k=Secret42", ""},
@@ -72,13 +74,14 @@ TEST(Termination, TheNextStartRemovesTheResumeEntryFromBothHives) {
     host.runEntries["HKCU\\11111111"] = "x";
     host.runEntries["HKLM\\11111111"] = "x";
     host.runEntries["HKCU\\22222222"] = "other product";
-    EngineRun run(ScriptBuilder().Add("Comment").Build(), "setup.exe", true, {}, host);
+    ScriptRun run(kFamilies, host);
+    run.Run(ScriptBuilder().Add("Comment").Build());
     EXPECT_EQ(run.host.runEntries.size(), 1u);
     EXPECT_TRUE(run.host.runEntries.count("HKCU\\22222222"));
 }
 
 TEST(Termination, RebootComputerAsksOnceAndEnds) {
-    EngineRun run(ScriptBuilder().Add("Reboot Computer").Add("Record", {"after"}).Build());
+    ScriptRun run(kFamilies, ScriptBuilder().Add("Reboot Computer").Add("Record", {"after"}).Build());
     EXPECT_EQ(run.host.restarts, 1);
     EXPECT_TRUE(run.recorded.empty());
 }

@@ -1,6 +1,5 @@
 // The kit's form compiler: what it accepts beyond the plain cases, its
 // messages for text that is not a form, and the `form` command's files.
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -10,6 +9,7 @@
 #include "form_compiler.h"
 #include "kit_error.h"
 #include "wizard/form_file.h"
+#include "temp_folder.h"
 
 using namespace qv;
 namespace fs = std::filesystem;
@@ -25,14 +25,7 @@ std::string CompileError(const std::string& text) {
     return "no error";
 }
 
-struct TempFolder {
-    fs::path path = fs::temp_directory_path() / ("qv-form-compiler-" + std::to_string(getpid()));
-    TempFolder() { fs::create_directories(path); }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using qv::testing::TempFolder;
 
 }  // namespace
 
@@ -118,17 +111,17 @@ TEST(FormCompilerTest, AByteOrderMarkIsSkipped) {
 
 TEST(FormCompilerTest, FormCommandWritesTheDialogFile) {
     TempFolder temp;
-    fs::path in = temp.path / "Welcome.txt", out = temp.path / "Welcome.dfm";
+    fs::path in = temp.path() / "Welcome.txt", out = temp.path() / "Welcome.dfm";
     kit::WriteWholeFile(in, "object Welcome: TPoolTemplate\n  Caption = 'Hi'\nend\n");
     kit::CompileFormFile(in, out);
     FormObject read = ReadForm(kit::ReadWholeFile(out, "the dialog file"));
     EXPECT_EQ(read.name, "Welcome");
-    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path), fs::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 2);
 }
 
 TEST(FormCompilerTest, FormCommandLeavesTheOldFileWhenTheTextIsBad) {
     TempFolder temp;
-    fs::path in = temp.path / "Bad.txt", out = temp.path / "Bad.dfm";
+    fs::path in = temp.path() / "Bad.txt", out = temp.path() / "Bad.dfm";
     kit::WriteWholeFile(in, "object Bad: TPoolTemplate\n  Caption = \nend\n");
     kit::WriteWholeFile(out, "previous");
     try {
@@ -139,6 +132,6 @@ TEST(FormCompilerTest, FormCommandLeavesTheOldFileWhenTheTextIsBad) {
                   in.string() + ": line 3, column 1: expected the value of \"Caption\", found 'end'");
     }
     EXPECT_EQ(kit::ReadWholeFile(out, "the dialog file"), "previous");
-    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path), fs::directory_iterator()), 2);
-    EXPECT_THROW(kit::CompileFormFile(temp.path / "missing.txt", out), kit::KitError);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 2);
+    EXPECT_THROW(kit::CompileFormFile(temp.path() / "missing.txt", out), kit::KitError);
 }

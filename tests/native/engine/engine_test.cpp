@@ -2,36 +2,38 @@
 
 #include <gtest/gtest.h>
 
-#include "engine_harness.h"
-#include "script_builder.h"
+#include "script_run.h"
 
 using namespace qv;
-using qv::testing::EngineRun;
 using qv::testing::ScriptBuilder;
+using qv::testing::ScriptRun;
+
+// The families the engine's own tests run with.
+constexpr unsigned kFamilies = qv::testing::kValueCommands | qv::testing::kTermination;
 
 TEST(Engine, SetVariableExpandsAndDefinesUpperCased) {
-    EngineRun run(ScriptBuilder()
-                      .Add("Set Variable", {"greeting", "Hello $TITLE$$NEWLINE$bye"})
-                      .Add("Set Variable", {"$GREETING$", "$GREETING$!"})
-                      .Add("Record", {"$greeting$"})
-                      .Build());
+    ScriptRun run(kFamilies, ScriptBuilder()
+                                 .Add("Set Variable", {"greeting", "Hello $TITLE$$NEWLINE$bye"})
+                                 .Add("Set Variable", {"$GREETING$", "$GREETING$!"})
+                                 .Add("Record", {"$greeting$"})
+                                 .Build());
     EXPECT_EQ(run.var("GREETING"), "Hello Test Product\r\nbye!");
     EXPECT_EQ(run.recorded, (std::vector<std::string>{"Hello Test Product\r\nbye!"}));
 }
 
 TEST(Engine, DisabledAndIgnoredCommandsDoNotRun) {
-    EngineRun run(ScriptBuilder()
-                      .Add("Record", {"1"})
-                      .Disabled("Record", {"2"})
-                      .Add("Ignore")
-                      .Add("Record", {"3"})
-                      .Add("Unknown Command")
-                      .Build());
+    ScriptRun run(kFamilies, ScriptBuilder()
+                                 .Add("Record", {"1"})
+                                 .Disabled("Record", {"2"})
+                                 .Add("Ignore")
+                                 .Add("Record", {"3"})
+                                 .Add("Unknown Command")
+                                 .Build());
     EXPECT_EQ(run.recorded, (std::vector<std::string>{"1", "3"}));
 }
 
 TEST(Engine, ARuntimeErrorEndsTheRunWithItsLineAndAFailureExitCode) {
-    EngineRun run(ScriptBuilder().Add("Record", {"a"}).Add("Comment").Add("Fail").Add("Record", {"b"}).Build());
+    ScriptRun run(kFamilies, ScriptBuilder().Add("Record", {"a"}).Add("Comment").Add("Fail").Add("Record", {"b"}).Build());
     EXPECT_EQ(run.recorded, (std::vector<std::string>{"a"}));
     ASSERT_EQ(run.host.errors.size(), 1u);
     EXPECT_EQ(run.host.errors[0], "Runtime error in setup script:\r\rLine 3: it broke");
@@ -64,31 +66,35 @@ TEST(Engine, ExitCodeAndReasonOfEveryEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineRun run(c.script, "setup.exe /s", c.databasePresent);
+        ScriptRun run(kFamilies);
+        run.databasePresent = c.databasePresent;
+        run.Run(c.script, "setup.exe /s");
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.endReason, c.reason);
     }
 }
 
 TEST(Engine, SilentRunsShowNoError) {
-    EngineRun run(ScriptBuilder().Add("Fail").Add("Record", {"b"}).Build(), "setup.exe /s");
+    ScriptRun run(kFamilies, ScriptBuilder().Add("Fail").Add("Record", {"b"}).Build(), "setup.exe /s");
     EXPECT_TRUE(run.host.errors.empty());
     EXPECT_TRUE(run.recorded.empty());
 }
 
 TEST(Engine, AFailedValidationRunsNothingAndSaysWhyUnlessSilent) {
     SetupScript script = ScriptBuilder().Add("Record", {"a"}).Add("GoTo Label", {"missing"}).Build();
-    EngineRun run(script);
+    ScriptRun run(kFamilies, script);
     EXPECT_TRUE(run.recorded.empty());
     EXPECT_EQ(run.host.errors, (std::vector<std::string>{"Runtime error in install: LABEL undefined: MISSING"}));
-    EngineRun silent(script, "setup.exe /s");
+    ScriptRun silent(kFamilies, script, "setup.exe /s");
     EXPECT_TRUE(silent.recorded.empty());
     EXPECT_TRUE(silent.host.errors.empty());
     EXPECT_EQ(silent.exitCode, 11);
 }
 
 TEST(Engine, NoDatabaseEndsTheRunBeforeTheFirstCommand) {
-    EngineRun run(ScriptBuilder().Add("Record", {"a"}).Build(), "setup.exe", false);
+    ScriptRun run(kFamilies);
+    run.databasePresent = false;
+    run.Run(ScriptBuilder().Add("Record", {"a"}).Build());
     EXPECT_TRUE(run.recorded.empty());
 }
 
@@ -97,33 +103,33 @@ TEST(Engine, PresetsReachVariablesAndSilentModeKeepsThem) {
                              .Add("Record", {"$TARGETDIR$|$NEWONE$"})
                              .Add("Set Variable", {"TARGETDIR", "C:\\Script"})
                              .Build();
-    EngineRun silent(script, "setup.exe /s targetdir=D:\\Apps NewOne=1");
+    ScriptRun silent(kFamilies, script, "setup.exe /s targetdir=D:\\Apps NewOne=1");
     EXPECT_EQ(silent.recorded[0], "D:\\Apps|1");
     EXPECT_EQ(silent.var("TARGETDIR"), "D:\\Apps");
-    EngineRun interactive(script, "setup.exe targetdir=D:\\Apps");
+    ScriptRun interactive(kFamilies, script, "setup.exe targetdir=D:\\Apps");
     EXPECT_EQ(interactive.recorded[0], "D:\\Apps|$NEWONE$");
     EXPECT_EQ(interactive.var("TARGETDIR"), "C:\\Script");
 }
 
 TEST(Engine, AbortMirrorsTheCancelFlagBeforeEveryCommand) {
-    EngineRun run(ScriptBuilder()
-                      .Add("Record", {"$ABORT$"})
-                      .Add("Set Variable", {"ABORT", "TRUE"})
-                      .Add("Record", {"$ABORT$"})
-                      .Build());
+    ScriptRun run(kFamilies, ScriptBuilder()
+                                 .Add("Record", {"$ABORT$"})
+                                 .Add("Set Variable", {"ABORT", "TRUE"})
+                                 .Add("Record", {"$ABORT$"})
+                                 .Build());
     EXPECT_EQ(run.recorded, (std::vector<std::string>{"FALSE", "TRUE"}));
 }
 
 TEST(Engine, ScriptAssignmentsToDateLastOneCommand) {
-    EngineRun run(ScriptBuilder()
-                      .Add("Set Variable", {"DATE", "yesterday"})
-                      .Add("Record", {"$DATE$"})
-                      .Build());
+    ScriptRun run(kFamilies, ScriptBuilder()
+                                 .Add("Set Variable", {"DATE", "yesterday"})
+                                 .Add("Record", {"$DATE$"})
+                                 .Build());
     EXPECT_EQ(run.recorded[0], "12/11/2026");
 }
 
 TEST(Engine, EmptyScriptEndsAfterTheSessionStart) {
-    EngineRun run(ScriptBuilder().Build());
+    ScriptRun run(kFamilies, ScriptBuilder().Build());
     EXPECT_EQ(run.var("TITLE"), "Test Product");
     EXPECT_EQ(run.exitCode, 0);
 }
@@ -131,7 +137,7 @@ TEST(Engine, EmptyScriptEndsAfterTheSessionStart) {
 TEST(Engine, ShortSectionIsAReportedListIndexError) {
     SetupScript script = ScriptBuilder().Add("Record", {"a"}).Add("Record", {"b"}).Build();
     script.mediaBlocks.pop_back();
-    EngineRun run(script);
+    ScriptRun run(kFamilies, script);
     EXPECT_EQ(run.recorded, (std::vector<std::string>{"a"}));
     ASSERT_EQ(run.host.errors.size(), 1u);
     EXPECT_NE(run.host.errors[0].find("List index out of bounds"), std::string::npos);
@@ -141,14 +147,14 @@ TEST(Engine, ShortSectionIsAReportedListIndexError) {
 // command line's "/k=" value and password-named presets in CMDLINE, the
 // password-named variables, and every copy of their values.
 TEST(Engine, TheTraceNeverShowsAPassword) {
-    EngineRun run(ScriptBuilder()
-                      .Add("Set Variable", {"DbPassword", "Hunter22"})
-                      .Add("Set Variable", {"CONNECTION", "user=sa;pwd=$DBPASSWORD$"})
-                      .Add("Set Variable", {"KEYCOPY", "[Secret42]"})
-                      .Add("Set Variable", {"SAVEPASSWORD", "TRUE"})
-                      .Add("Fail", {"'$DBPASSWORD$' is not a valid integer value"})
-                      .Build(),
-                  "setup.exe /s /k=Secret42 ADMINPASSWORD=Preset77");
+    ScriptRun run(kFamilies, ScriptBuilder()
+                                 .Add("Set Variable", {"DbPassword", "Hunter22"})
+                                 .Add("Set Variable", {"CONNECTION", "user=sa;pwd=$DBPASSWORD$"})
+                                 .Add("Set Variable", {"KEYCOPY", "[Secret42]"})
+                                 .Add("Set Variable", {"SAVEPASSWORD", "TRUE"})
+                                 .Add("Fail", {"'$DBPASSWORD$' is not a valid integer value"})
+                                 .Build(),
+                             "setup.exe /s /k=Secret42 ADMINPASSWORD=Preset77");
     for (const char* secret : {"Hunter22", "Secret42", "Preset77"})
         EXPECT_EQ(run.traceText.find(secret), std::string::npos) << secret << "\n" << run.traceText;
     for (const char* line : {

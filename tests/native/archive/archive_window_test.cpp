@@ -33,7 +33,7 @@ class ArchiveWindow : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(ArchiveWindow, MatchesReachingBackAlmostTheWholeDictionary) {
     const WindowCase& c = GetParam();
-    TempDir work;
+    TempFolder work;
     std::map<std::string, Bytes> files;
     std::vector<std::string> items;
     // Distances of 1, 3 and 16 bytes short of the dictionary; a few periods

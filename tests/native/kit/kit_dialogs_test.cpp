@@ -10,6 +10,7 @@
 
 #include "kit_error.h"
 #include "wizard/form_file.h"
+#include "temp_folder.h"
 
 using namespace qv;
 using namespace qv::kit;
@@ -20,21 +21,17 @@ namespace {
 class KitDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qv-kit-dialogs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "forms");
         Write("forms/welcome.txt", "object Welcome: TPoolTemplate\n  Caption = 'Hi'\n  object Label1: TLabel\n"
                                    "    Caption = 'Welcome'\n  end\nend\n");
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(folder_ / name, std::ios::binary) << text;
     }
     std::vector<KitDialog> Map(const std::string& text) { return DialogsFromJson(json::parse(text), folder_); }
 
-    std::filesystem::path folder_;
+    qv::testing::TempFolder temp_{"qv-kit-dialogs"};
+    std::filesystem::path folder_ = temp_.path();
 };
 
 TEST_F(KitDialogs, FormsAndRulesBecomeTheFilesTheStubLoads) {

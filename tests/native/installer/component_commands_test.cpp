@@ -2,12 +2,14 @@
 
 #include <limits>
 
-#include "action_harness.h"
+#include "script_run.h"
 #include "common/errors.h"
-#include "script_builder.h"
 
 using namespace qv;
 using namespace qv::testing;
+
+// The families whose commands record for the installer.
+constexpr unsigned kFamilies = kComponentCommands | kDeferredFileCommands;
 
 TEST(ComponentCommands, DefineSetAndGetState) {
     ScriptBuilder b;
@@ -21,7 +23,7 @@ TEST(ComponentCommands, DefineSetAndGetState) {
     b.Add("Set Component State", {"Missing", "TRUE"});
     b.Add("Get Component State", {"Missing", "MISSING"});
     b.Add("Get Component State", {"Core", ""});
-    ActionRun run(b.Build());
+    ScriptRun run(kFamilies, b.Build());
     EXPECT_EQ(run.var("CORE_ON"), "TRUE");
     EXPECT_EQ(run.var("DOCS_ON"), "FALSE");
     EXPECT_EQ(run.var("DOCS_AFTER"), "TRUE");
@@ -51,7 +53,7 @@ TEST(ComponentCommands, SetComponentSpace) {
                             .Add("Set Component Space", {k.name, k.size})
                             .Build();
         s.componentSizes = {{"Core", 100}, {"Ghost", 7}};
-        ActionRun run(s);
+        ScriptRun run(kFamilies, s);
         Sizes got;
         for (const auto& z : run.sizes) got.emplace_back(z.name, z.bytes);
         got.resize(2);  // the predefined component's pair follows
@@ -85,7 +87,8 @@ TEST(ComponentCommands, SaveAndLoadFeatureSelections) {
     FakeHost host;
     // A file naming a component the script never defined and leaving Docs out.
     host.files["C:\\Keep\\other.dat"] = "core\r\nExtra\r\n$\r\nTRUE\r\nTRUE\r\n$\r\nD:\\Loaded\\\r\nFALSE\r\nMenu\r\n";
-    ActionRun run(b.Build(), host);
+    ScriptRun run(kFamilies, host);
+    run.Run(b.Build());
     std::string saved = run.host.files.at("C:\\Keep\\sel.dat");
     EXPECT_EQ(saved, std::string(kPredefinedComponent) + "\r\nCore\r\nDocs\r\n$\r\nTRUE\r\nTRUE\r\nFALSE\r\n$\r\nC:\\App\\\r\n"
                          "TRUE\r\nTest Product\r\n");
@@ -112,7 +115,8 @@ TEST(ComponentCommands, IsMsiSetupInstalled) {
     for (bool installed : {false, true}) {
         FakeHost host;
         if (installed) host.installedPackageCode = "{PKG}";
-        ActionRun run(ScriptBuilder().Add("Is MSI Setup Installed", {"$PRODUCTCODE$", "inst"}).Build(), host);
+        ScriptRun run(kFamilies, host);
+        run.Run(ScriptBuilder().Add("Is MSI Setup Installed", {"$PRODUCTCODE$", "inst"}).Build());
         EXPECT_EQ(run.var("INST"), installed ? "TRUE" : "FALSE");
     }
 }

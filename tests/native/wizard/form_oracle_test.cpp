@@ -16,6 +16,7 @@
 #include "kit_error.h"
 #include "run_tool.h"
 #include "wizard/form_file.h"
+#include "temp_folder.h"
 
 using namespace qv;
 namespace fs = std::filesystem;
@@ -118,16 +119,16 @@ protected:
             skipReason_ = "fpc (Free Pascal) is not installed; the oracle comparisons are skipped";
             return;
         }
-        folder_ = fs::temp_directory_path() / ("qv-form-oracle-" + std::to_string(getpid()));
-        fs::create_directories(folder_);
-        fs::path source = fs::path(QV_SOURCE_DIR) / "tests/native/forms/oracle.pas";
+        temp_ = new qv::testing::TempFolder("qv-form-oracle");
+        folder_ = temp_->path();
+        fs::path source = fs::path(QV_SOURCE_DIR) / "tests/native/wizard/forms/oracle.pas";
         kit::RunTool({"fpc", "-O1", "-FU" + folder_.string(), "-o" + (folder_ / "oracle").string(), source.string()},
                      folder_);
     }
 
     static void TearDownTestSuite() {
-        std::error_code ignored;
-        if (!folder_.empty()) fs::remove_all(folder_, ignored);
+        delete temp_;
+        temp_ = nullptr;
     }
 
     void SetUp() override {
@@ -156,6 +157,7 @@ protected:
         return kit::ReadWholeFile(out, "the oracle's output");
     }
 
+    static inline qv::testing::TempFolder* temp_ = nullptr;
     static inline fs::path folder_;
     static inline std::string skipReason_;
 };

@@ -14,6 +14,7 @@
 #include "project.h"
 #include "wizard/message_table.h"
 #include "wizard/translation_tables.h"
+#include "temp_folder.h"
 
 using namespace qv;
 using namespace qv::kit;
@@ -142,8 +143,8 @@ TEST(KitTranslations, MistakesAreNamed) {
 }
 
 TEST(KitTranslations, DefaultLanguageTakesThePagesDesignTexts) {
-    std::string folder = (std::filesystem::temp_directory_path() / "kit-default-language-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    qv::testing::TempFolder temp("kit-default-language");
+    const std::string folder = temp.path().string();
     std::ofstream(folder + "/welcome.txt") << "object Welcome: TPoolTemplate\n  Caption = 'Welcome page'\n"
                                                "  object Label1: TLabel\n    Caption = 'Hello there'\n  end\nend\n";
     KitProject p = ProjectFromJson(json::parse(R"({"setup": "Setup",
@@ -155,7 +156,6 @@ TEST(KitTranslations, DefaultLanguageTakesThePagesDesignTexts) {
             {"dialog": "Welcome.dfm", "control": "Gone", "texts": {"French": "Parti"}},
             {"dialog": "Welcome.dfm", "control": "Label1", "texts": {"French": "Salut", "German": "Hallo"}}
         ]}})"), folder);
-    std::filesystem::remove_all(folder);
     auto files = Files(p);
     EXPECT_EQ(p.translations.languages, (std::vector<std::string>{"French", "German"}));
     ASSERT_EQ(p.translations.dialogs.size(), 4u);

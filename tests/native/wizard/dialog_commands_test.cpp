@@ -4,17 +4,11 @@
 
 #include <deque>
 
-#include "engine/control_flow.h"
-#include "engine/core_commands.h"
-#include "engine/script_engine.h"
-#include "fake_host.h"
-#include "script_builder.h"
-#include "wizard/dialog_commands.h"
+#include "script_run.h"
 
 namespace qv {
 namespace {
 
-using testing::FakeHost;
 using testing::ScriptBuilder;
 
 class FakePages : public PageHost {
@@ -40,32 +34,14 @@ public:
     }
 };
 
-struct DialogRun {
-    FakeHost host;
+// A run with the dialog commands over the fake pages; "Record" tells
+// whether a cancel was asked for.
+struct DialogRun : testing::ScriptRun {
     FakePages pages;
-    Trace trace;
-    std::vector<std::pair<std::string, std::string>> variables;
-    std::vector<std::string> recorded;
 
-    void Run(const SetupScript& script, const std::string& commandLine = "setup.exe") {
-        StartupValues v = testing::TestStartupValues(commandLine);
-        host.files[v.databasePath] = "";
-        RunContext cx(script, v, host, trace);
-        cx.pages = &pages;
-        CommandTable table;
-        RegisterCoreCommands(table);
-        RegisterControlFlowCommands(table);
-        RegisterDialogCommands(table);
-        table.Add("Record", [this](RunContext& c, const ScriptCommand& cmd) {
-            recorded.push_back(c.ParamText(cmd, 1) + (c.cancelRequested ? " (cancelled)" : ""));
-        });
-        RunScript(cx, table);
-        variables = cx.vars.Snapshot();
-    }
-    std::string var(const std::string& name) const {
-        for (const auto& [n, v] : variables)
-            if (n == name) return v;
-        return "<undefined>";
+    DialogRun() : ScriptRun(testing::kDialogCommands) {
+        pageHost = &pages;
+        markCancel = true;
     }
 };
 

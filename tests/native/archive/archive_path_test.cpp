@@ -48,7 +48,7 @@ class ArchiveHostileNames : public ::testing::TestWithParam<const char*> {};
 // 7zz renames one entry of a good archive; extracting the whole archive must
 // write nothing, inside the target or beside it.
 TEST_P(ArchiveHostileNames, ArchiveWithOneIsNotExtractedAtAll) {
-    TempDir work;
+    TempFolder work;
     WriteBytes(work.path() / "src/good.txt", TextBytes(100));
     WriteBytes(work.path() / "src/bad.txt", TextBytes(200));
     const fs::path archivePath = work.path() / "hostile.7z";
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(ArchiveNames, ArchiveHostileNames,
 // 7-Zip writes an entry from the root below the target folder, and so
 // does the reader.
 TEST(ArchivePath, AnEntryFromTheRootIsWrittenBelowTheTarget) {
-    TempDir work;
+    TempFolder work;
     WriteBytes(work.path() / "src/rooted.txt", TextBytes(100));
     const fs::path archivePath = work.path() / "rooted.7z";
     Make7z(archivePath, work.path() / "src", {"rooted.txt"}, {});

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "command_rows.h"
 #include "database_edits.h"
 #include "kit_error.h"
 #include "project.h"
+#include "temp_folder.h"
 
 using namespace qv::kit;
 namespace fs = std::filesystem;
@@ -113,8 +113,8 @@ TEST(KitDatabaseEdits, MistakesAreNamed) {
 }
 
 TEST(KitDatabaseEdits, TheStatementsChangeTheBuiltDatabase) {
-    fs::path folder = fs::temp_directory_path() / ("qv-kit-db-" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    qv::testing::TempFolder temp("qv-kit-db");
+    const fs::path& folder = temp.path();
     std::ofstream(folder / "payload.txt") << "x";
     std::ofstream(folder / "p.wxs") << R"(<?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
@@ -137,7 +137,6 @@ TEST(KitDatabaseEdits, TheStatementsChangeTheBuiltDatabase) {
     EXPECT_NE(Output("msiinfo export " + msi.string() + " InstallExecuteSequence").find("ScheduleReboot\t\t6595"),
               std::string::npos);
     EXPECT_THROW(ApplyDatabaseEdits(msi, {"UPDATE `NoSuchTable` SET `X`=1"}), KitError);
-    fs::remove_all(folder);
 }
 
 // The rows for the deferred file commands: what the project's commands ask

@@ -119,7 +119,7 @@ class ArchiveFilter : public ::testing::TestWithParam<FilterCase> {};
 // boundaries; sizes that cut instructions at the end.
 TEST_P(ArchiveFilter, ExtractsWhatTheFilterConverted) {
     const FilterCase& c = GetParam();
-    TempDir work;
+    TempFolder work;
     const std::map<std::string, Bytes> files = {
         {"code.bin", Code(300001, 1, c.instruction)},
         {"more.bin", Code(70003, 2, c.instruction)},
@@ -158,7 +158,7 @@ private:
 
 TEST_P(ArchiveFilter, TheTestDataIsConverted) {
     const FilterCase& c = GetParam();
-    TempDir work;
+    TempFolder work;
     WriteBytes(work.path() / "code.bin", Code(100000, 4, c.instruction));
     Make7z(work.path() / "f.7z", work.path(), {"code.bin"}, {std::string("-mf=") + c.filter});
     const FilterAsCopy coders(c.methodId);
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 // BCJ2 over real and made-up x86 code, including an opcode as the very last
 // byte and an address cut off by the end of the file.
 TEST(ArchiveBcj2, ExtractsX86CodeSplitIntoFourStreams) {
-    TempDir work;
+    TempFolder work;
     std::map<std::string, Bytes> files = {
         {"ls", ReadBytes("/usr/bin/ls")},
         {"made.bin", Code(400000, 5, X86)},
@@ -214,7 +214,7 @@ TEST(ArchiveBcj2, ExtractsX86CodeSplitIntoFourStreams) {
 }
 
 TEST(ArchiveBcj, RealExecutable) {
-    TempDir work;
+    TempFolder work;
     const Bytes ls = ReadBytes("/usr/bin/ls");
     WriteBytes(work.path() / "ls", ls);
     Make7z(work.path() / "ls.7z", work.path(), {"ls"}, {"-mf=BCJ", "-m0=lzma"});

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "action_harness.h"
-#include "script_builder.h"
+#include "script_run.h"
 
 using namespace qv;
 using namespace qv::testing;
+
+// The families whose commands record for the installer.
+constexpr unsigned kFamilies = kComponentCommands | kDeferredFileCommands;
 
 namespace {
 
@@ -30,7 +32,7 @@ TEST(DeferredCommands, EachCommandRecordsItsSlotsAfterTheSessionDefaults) {
     b.Add("Copy/Move Local Files", {"C:\\src\\*.*", "ignored", "$DEST$copy"});
     b.Add("Delete Files", {"$DEST$old\\*.tmp", "", "TRUE"});  // a delete mode, read by the database rows
     b.Add("Install Files", {"*.*", "x", "$DEST$", "opt"});
-    ActionRun run(WithHeaders(b, {{"K1", "1"}, {"K2", "2"}, {"K3", "3"}, {"K4", "4"}}));
+    ScriptRun run(kFamilies, WithHeaders(b, {{"K1", "1"}, {"K2", "2"}, {"K3", "3"}, {"K4", "4"}}));
     EXPECT_EQ(Names(run.properties), (std::vector<std::string>{
                                          "AK1=FALSE", "AK2=FALSE", "AK3=FALSE", "AK4=FALSE",
                                          "AK1=TRUE", "PK1_1=C:\\Out\\new",
@@ -54,7 +56,7 @@ TEST(DeferredCommands, RunTwiceRecordsTwiceAndTheLaterValueWins) {
     b.Add("Set Variable", {"N", "2"});
     b.Add("GoTo Label", {"AGAIN"});
     b.Add("End");
-    ActionRun run(WithHeaders(b, {{"K", "2"}}));
+    ScriptRun run(kFamilies, WithHeaders(b, {{"K", "2"}}));
     std::vector<std::string> values;
     for (const auto& p : run.properties)
         if (p.name == "PK_1") values.push_back(p.value);
@@ -66,7 +68,7 @@ TEST(DeferredCommands, RunTwiceRecordsTwiceAndTheLaterValueWins) {
 TEST(DeferredCommands, ALineBreakInAValueIsKeptAsNewlineText) {
     ScriptBuilder b;
     b.Add("Create Folder", {"C:\\a$NEWLINE$b"});
-    ActionRun run(WithHeaders(b, {{"K", "0"}}));
+    ScriptRun run(kFamilies, WithHeaders(b, {{"K", "0"}}));
     EXPECT_EQ(run.property("PK_1"), "C:\\a$NEWLINE$b");
     EXPECT_EQ(run.parameterLog.back(), "C:\\a$NEWLINE$b");
 }
@@ -75,7 +77,7 @@ TEST(DeferredCommands, ACommandWithoutHeaderKeyEndsTheRunWithTheRebuildError) {
     ScriptBuilder b;
     b.Add("Create Folder", {"C:\\x"});
     b.Add("Set Variable", {"AFTER", "yes"});
-    ActionRun run(WithHeaders(b, {}));
+    ScriptRun run(kFamilies, WithHeaders(b, {}));
     ASSERT_EQ(run.host.errors.size(), 1u);
     EXPECT_NE(run.host.errors[0].find("Unable to obtain command headers. Please rebuild your project."),
               std::string::npos);
@@ -102,12 +104,14 @@ TEST(DeferredCommands, InstallFilesFetchesWebMediaBetweenActivationAndDestinatio
         s.mediaBlocks[0] = "WEB1\\";
         bool fetched = false;
         std::string propertyAtFetch;
-        ActionRun run(s, {}, [&](RunContext& cx, const ScriptCommand& c) {
+        ScriptRun run(kFamilies);
+        run.fetchMedia = [&](RunContext& cx, const ScriptCommand& c) {
             fetched = true;
             EXPECT_EQ(c.mediaBlock, "WEB1\\");
             propertyAtFetch = cx.records.properties.back().name + "=" + cx.records.properties.back().value;
             return k.failure;
-        });
+        };
+        run.Run(s);
         SCOPED_TRACE(k.mediaMode);
         EXPECT_EQ(fetched, k.fetched);
         if (k.fetched) {

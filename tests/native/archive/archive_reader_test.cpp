@@ -54,7 +54,7 @@ public:
     std::vector<std::string> topLevel() const { return {"docs", "bin", "Gr\xC3\xBC\xC3\x9F" "e \xE4\xB8\x96\xE7\x95\x8C.txt", "readonly.txt", "emptydir", "deep"}; }
 
 private:
-    TempDir dir_;
+    TempFolder dir_;
     std::vector<SourceItem> items_;
 };
 
@@ -75,7 +75,7 @@ protected:
 SourceTree* ArchiveRoundTrip::source_ = nullptr;
 
 TEST_P(ArchiveRoundTrip, ListsAndExtractsLikeTheSource) {
-    TempDir work;
+    TempFolder work;
     const fs::path archivePath = work.path() / "test.7z";
     Make7z(archivePath, source_->root(), source_->topLevel(), GetParam().switches);
 
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 TEST(ArchiveReader, ArchiveOfOnlyEmptyItemsHasNoStreams) {
-    TempDir work;
+    TempFolder work;
     fs::create_directories(work.path() / "src/folder");
     WriteBytes(work.path() / "src/zero.txt", {});
     Make7z(work.path() / "e.7z", work.path() / "src", {"folder", "zero.txt"}, {});
@@ -143,7 +143,7 @@ TEST(ArchiveReader, ArchiveOfOnlyEmptyItemsHasNoStreams) {
 }
 
 TEST(ArchiveReader, FolderSizesMatchTheFilesTheyHold) {
-    TempDir work;
+    TempFolder work;
     WriteBytes(work.path() / "src/a", TextBytes(5000));
     WriteBytes(work.path() / "src/b", RandomBytes(7000, 3));
     Make7z(work.path() / "s.7z", work.path() / "src", {"a", "b"}, {"-ms=on"});

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <stdlib.h>
 
 #include "bootstrap/package.h"
 #include "file_io.h"
@@ -15,6 +15,7 @@
 #include "project.h"
 #include "setup_builder.h"
 #include "setup_check.h"
+#include "temp_folder.h"
 
 using namespace qv;
 using namespace qv::kit;
@@ -60,9 +61,8 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
 class KitBuild : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "kit-build-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        root_ = templ;
+        temp_.emplace("kit-build");
+        root_ = temp_->path();
         // A stub that still carries a package from an earlier build.
         Spit(root_ / "stub.exe", MiniImage('S') + "old package\r\n");
         Spit(root_ / "zor.dll", MiniImage('Z'));
@@ -99,13 +99,14 @@ protected:
                     {"messages", "messages.txt"},
                     {"data", "data"}};
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override { temp_.reset(); }
 
     std::vector<std::string> Build(const nlohmann::json& project) {
         return BuildSetup(ProjectFromJson(project, root_ / "project"), out(), {root_ / "stub.exe", root_ / "zor.dll"});
     }
     fs::path out() const { return root_ / "out"; }
 
+    std::optional<qv::testing::TempFolder> temp_;
     fs::path root_;
     nlohmann::json project_;
 };

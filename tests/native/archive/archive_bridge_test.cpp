@@ -113,7 +113,7 @@ TEST(ArchiveBridge, StatusCodesAndKindsCorrespond) {
 // Archives of every coder family, with every stream sent across the
 // interface: the libraries' layout, run natively.
 TEST(ArchiveBridge, ArchivesDecodeAlikeWithEveryStreamCrossing) {
-    TempDir work;
+    TempFolder work;
     const std::map<std::string, Bytes> files = {{"code.bin", ReadBytes("/usr/bin/ls")}, {"text.txt", TextBytes(90000)}};
     for (const auto& [name, data] : files) WriteBytes(work.path() / "src" / name, data);
     const bridge::LoopbackCoders crossing(BuiltInCoders());
@@ -135,7 +135,7 @@ TEST(ArchiveBridge, ArchivesDecodeAlikeWithEveryStreamCrossing) {
 }
 
 TEST(ArchiveBridge, AWrongPasswordIsStillReportedAsSuch) {
-    TempDir work;
+    TempFolder work;
     WriteBytes(work.path() / "a.txt", TextBytes(5000));
     Make7z(work.path() / "a.7z", work.path(), {"a.txt"}, {"-pSecret", "-mhe=off"});
     const bridge::LoopbackCoders crossing(BuiltInCoders());

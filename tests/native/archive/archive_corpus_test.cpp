@@ -106,7 +106,7 @@ struct Outcome {
 };
 
 Outcome Extract(const CorpusArchive& a) {
-    TempDir box;
+    TempFolder box;
     const fs::path target = box.path() / "target";
     fs::create_directories(target);
     Outcome outcome;

@@ -27,7 +27,7 @@ std::optional<Kind> OpenAndExtract(const Bytes& bytes, MemoryTarget& target, con
 class ArchiveSmall : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        TempDir work;
+        TempFolder work;
         WriteBytes(work.path() / "a.txt", TextBytes(2000));
         WriteBytes(work.path() / "b.bin", RandomBytes(500, 4));
         WriteBytes(work.path() / "c.txt", TextBytes(700));

@@ -32,7 +32,7 @@ protected:
         throw std::runtime_error("no entry " + path);
     }
 
-    TempDir work_;
+    TempFolder work_;
     std::map<std::string, Bytes> files_;
     fs::path archivePath_;
     std::unique_ptr<Archive> archive_;
@@ -106,7 +106,7 @@ TEST_F(ArchiveExtract, ExistingFilesTheTargetKeepsAreSkipped) {
 }
 
 TEST(ArchiveExtractDamage, ADamagedFileDoesNotReplaceTheExistingOne) {
-    TempDir work;
+    TempFolder work;
     Bytes bad = CopyArchive({{"first.txt", "first file"}, {"a.txt", "new contents"}});
     bad[32 + 12] ^= 0x20;  // inside the data of a.txt
     const fs::path out = work.path() / "out";
@@ -127,7 +127,7 @@ TEST(ArchiveExtractDamage, ADamagedFileDoesNotReplaceTheExistingOne) {
 // 7zz stores links as links with -snl: the data of such an entry is where
 // it points, so it is neither written as a file nor made a link.
 TEST(ArchiveExtractLinks, LinksAreNotExtracted) {
-    TempDir work;
+    TempFolder work;
     WriteBytes(work.path() / "src/target.txt", TextBytes(300));
     fs::create_symlink("target.txt", work.path() / "src/link.txt");
     fs::create_directories(work.path() / "src/folder");
@@ -146,7 +146,7 @@ TEST(ArchiveExtractLinks, LinksAreNotExtracted) {
 }
 
 TEST(ArchiveExtractMemory, TheWindowNeverExceedsTheDictionary) {
-    TempDir work;
+    TempFolder work;
     WriteBytes(work.path() / "big.txt", TextBytes(1 << 20));
     Make7z(work.path() / "small.7z", work.path(), {"big.txt"}, {"-mx=1", "-m0=lzma:d=64k"});
     Make7z(work.path() / "large.7z", work.path(), {"big.txt"}, {"-mx=1", "-m0=lzma:d=1m"});

@@ -43,7 +43,7 @@ TEST(ArchiveUnnamedEntry, NamedAfterTheArchiveWithoutItsExtension) {
 }
 
 TEST(ArchiveUnnamedEntry, DataReadFromStandardInputIsExtractedUnderThatName) {
-    TempDir work;
+    TempFolder work;
     const Bytes data = TextBytes(5000);
     WriteBytes(work.path() / "input", data);
     Make7zFromInput(work.path() / "piped.7z", work.path() / "input");
@@ -61,7 +61,7 @@ TEST(ArchiveUnnamedEntry, DataReadFromStandardInputIsExtractedUnderThatName) {
 // 7zz writes the archive; tighter limits than the reader's own show where
 // each one stops it.
 TEST(ArchiveHeaderLimits, EntriesAndMemoryBeyondTheLimitsAreRefused) {
-    TempDir work;
+    TempFolder work;
     std::vector<std::string> items;
     for (int i = 0; i < 300; ++i) {
         const std::string name = "a file with a rather long name, number " + std::to_string(i) + ".txt";
