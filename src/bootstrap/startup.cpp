@@ -19,7 +19,7 @@
 #include "platform/module_image.h"
 #include "platform/system_facts.h"
 #include "wizard/language_win.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 #include "wizard/wizard_pages.h"
 
 namespace qv::win {

@@ -3,7 +3,7 @@
 #include "common/text.h"
 #include "engine/exit_codes.h"
 #include "engine/termination.h"
-#include "wizard/language_selection.h"
+#include "engine/language_selection.h"
 
 namespace qv {
 

@@ -13,7 +13,7 @@
 #include "installer/source_folder_browser.h"
 #include "media/media_fetch.h"
 #include "platform/files.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 namespace qv::win {
 

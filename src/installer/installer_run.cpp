@@ -18,7 +18,7 @@
 #include "platform/files.h"
 #include "platform/long_operation.h"
 #include "platform/working_folder.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 namespace qv::win {
 

@@ -9,7 +9,7 @@
 #include "media/archive_files.h"
 #include "platform/files.h"
 #include "platform/long_operation.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 namespace qv::win {
 

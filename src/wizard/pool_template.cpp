@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "engine/run_context.h"
 #include "platform/files.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 #include "wizard/toolkit/page_rules.h"
 #include "platform/working_folder.h"
 

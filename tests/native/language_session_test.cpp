@@ -2,7 +2,7 @@
 // start (default, selection form, silent runs, maintenance with the
 // remembered language, presets), the tables and shared message file reloaded
 // before every command, and the translated parameters of the commands.
-#include "wizard/language_selection.h"
+#include "engine/language_selection.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "engine/script_engine.h"
 #include "fake_host.h"
 #include "script_builder.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 using namespace qv;
 using qv::testing::FakeHost;
