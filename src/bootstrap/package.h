@@ -96,6 +96,12 @@ private:
     std::unordered_map<std::string, std::size_t> firstPosition_;
 };
 
+// The media mode (section 14): where the setup's data is found. Any value
+// but the last two reads as the first.
+constexpr std::int32_t kMediaBesideSetup = 1;     // the "data\" folder beside the setup
+constexpr std::int32_t kMediaProductCache = 2;    // the product cache, files from media blocks
+constexpr std::int32_t kMediaUninstallEntry = 3;  // where the product's uninstall entry points
+
 struct SetupScript {
     // Sections 1, 2, 4 and 13 are kept as read: the engine forms a command at
     // the moment it reaches it, so a short section fails there, not at load.
@@ -112,7 +118,7 @@ struct SetupScript {
     std::string helpLink;
     std::string updateLink;
     std::string comments;
-    std::int32_t mediaMode = 1;
+    std::int32_t mediaMode = kMediaBesideSetup;
     std::vector<ComponentSize> componentSizes;
     std::string revisionCode;
     std::vector<MediaFile> mediaFiles;
