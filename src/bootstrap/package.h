@@ -28,6 +28,9 @@
 #include <unordered_map>
 #include <vector>
 
+// The package starts where the stub's image ends.
+#include "platform/image_headers.h"
+
 namespace qv {
 
 // A package that cannot be read. Start-up reports it as a start-up failure.
@@ -154,12 +157,6 @@ std::string WritePackage(const SetupScript& script);
 // Empty text when no line equals the identifier; ListIndexError when n runs
 // past the end of the store.
 std::string GetParameter(const ParameterStore& store, std::string_view identifier, int n);
-
-// The end of a PE image as the loader sees it: the largest PointerToRawData +
-// SizeOfRawData over the section table. `headers` holds at least the DOS
-// header, the PE headers and the section table (a module's first page, or the
-// first bytes of its file). Returns 0 when the bytes are not a PE image.
-std::uint32_t ImageSizeFromHeaders(const unsigned char* headers, std::size_t length);
 
 // Three lines of "instance.dat": product code, revision code, title.
 struct InstanceFields {

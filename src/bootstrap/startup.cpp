@@ -102,7 +102,7 @@ std::unique_ptr<SetupScript> LoadSetupScript(const std::string& exePath) {
 
 void CopyDatabase(const std::string& from, const std::string& to) {
     if (!FileExists(from)) return;
-    ::CopyFileA(from.c_str(), to.c_str(), FALSE);
+    CopyFileOver(from, to);
     ClearAttributes(to);
 }
 

@@ -41,8 +41,8 @@ bool WrapPackage(const std::string& packagePath) {
         if (!AppendFile(out.get(), ModuleFileName(self), image)) return false;
         if (!AppendFile(out.get(), packagePath, ~0ull)) return false;
     }
-    if (!::MoveFileA(packagePath.c_str(), kept.c_str())) return false;
-    return ::MoveFileA(wrapped.c_str(), packagePath.c_str()) != 0;
+    if (!RenamePath(packagePath, kept)) return false;
+    return RenamePath(wrapped, packagePath);
 }
 
 }  // namespace qv::win

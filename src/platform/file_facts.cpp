@@ -1,16 +1,14 @@
 #include "platform/file_facts.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
-#include <memory>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/restart_renames.h"
 #include "platform/system_facts.h"
 #include "platform/version_resource.h"
-#include "platform/wide_text.h"
 
 namespace qv::win {
 
@@ -27,13 +25,6 @@ std::string DriveRoot(const std::string& path) {
     }
     return path;
 }
-
-struct ComInitialization {
-    bool initialized = SUCCEEDED(::OleInitialize(nullptr));
-    ~ComInitialization() {
-        if (initialized) ::OleUninitialize();
-    }
-};
 
 }  // namespace
 
@@ -82,15 +73,6 @@ std::uint64_t DiskSpace(const std::string& path, bool freeSpace) {
 
 std::uint64_t FreeDiskSpace(const std::string& path) { return DiskSpace(DriveRoot(path), true); }
 
-std::int64_t AvailableSpace(const VariableStore& vars) {
-    auto folder = SpaceTargetFolder(vars);
-    return folder ? std::int64_t(FreeDiskSpace(*folder)) : -1;
-}
-
-std::int64_t RemainingSpace(const RunContext& cx) {
-    return AvailableSpace(cx.vars) - RequiredSpace(cx.components, cx.componentSizes, cx.selectionBaseline);
-}
-
 std::optional<FileVersion> ReadFileVersion(const std::string& path) {
     VS_FIXEDFILEINFO fixed;
     if (!ReadFixedFileInfo(path, fixed)) return std::nullopt;
@@ -109,36 +91,6 @@ bool DeleteOnRestart(const std::string& path) {
     // the key "NUL", so the file is edited as text.
     std::string ini = qv::WithTrailingBackslash(windows) + "wininit.ini";
     return WriteWholeFile(ini, AddRenameEntry(ReadWholeFile(ini).value_or(""), entry));
-}
-
-int ScreenDpi() {
-    HDC dc = ::GetDC(nullptr);
-    if (!dc) return -1;
-    int dpi = ::GetDeviceCaps(dc, LOGPIXELSX);
-    ::ReleaseDC(nullptr, dc);
-    return dpi;
-}
-
-std::optional<std::string> BrowseForFolder(const std::string& title, const std::string& rootFolder, void* owner) {
-    ComInitialization com;
-    std::unique_ptr<ITEMIDLIST, decltype(&::CoTaskMemFree)> root(nullptr, &::CoTaskMemFree);
-    if (!rootFolder.empty()) {
-        std::wstring wide = AnsiToWide(rootFolder);
-        PIDLIST_ABSOLUTE parsed = nullptr;
-        if (SUCCEEDED(::SHParseDisplayName(wide.c_str(), nullptr, &parsed, 0, nullptr)))
-            root.reset(reinterpret_cast<ITEMIDLIST*>(parsed));
-    }
-    BROWSEINFOA info{};
-    info.hwndOwner = static_cast<HWND>(owner);
-    info.pidlRoot = root.get();
-    info.lpszTitle = title.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    std::unique_ptr<ITEMIDLIST, decltype(&::CoTaskMemFree)> chosen(
-        reinterpret_cast<ITEMIDLIST*>(::SHBrowseForFolderA(&info)), &::CoTaskMemFree);
-    if (!chosen) return std::nullopt;
-    char path[MAX_PATH] = {};
-    if (!::SHGetPathFromIDListA(chosen.get(), path)) return std::nullopt;
-    return std::string(path);
 }
 
 }  // namespace qv::win

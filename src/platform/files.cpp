@@ -129,6 +129,14 @@ std::string Utf16LeFromSystemCodePage(const std::string& text) {
 
 bool RemoveFolder(const std::string& folder) { return ::RemoveDirectoryA(folder.c_str()) != 0; }
 
+bool CopyFileOver(const std::string& from, const std::string& to) {
+    return ::CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+}
+
+bool RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+
+bool RenamePath(const std::string& from, const std::string& to) { return ::MoveFileA(from.c_str(), to.c_str()) != 0; }
+
 std::string TempFolder() {
     char buffer[MAX_PATH + 1];
     DWORD n = ::GetTempPathA(sizeof buffer, buffer);

@@ -40,6 +40,12 @@ void DeleteTree(const std::string& folder);
 // Without subfolders: only the folder's own files go (attributes cleared).
 void DeleteTree(const std::string& folder, bool withSubfolders);
 bool RemoveFolder(const std::string& folder);
+// Copies a file over whatever file bears the target name.
+bool CopyFileOver(const std::string& from, const std::string& to);
+// Deletes a file as it is (a read-only file stays).
+bool RemoveFile(const std::string& path);
+// Renames a file or folder; false when the new name is taken.
+bool RenamePath(const std::string& from, const std::string& to);
 
 // The system's temporary folder, trailing backslash.
 std::string TempFolder();

@@ -8,6 +8,7 @@
 #include "actions/file_commands.h"
 #include "command_runner.h"
 #include "common/errors.h"
+#include "actions/file_paths.h"
 #include "platform/file_facts.h"
 #include "platform/files.h"
 #include "scratch_folder.h"
