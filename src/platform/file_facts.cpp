@@ -12,22 +12,6 @@
 
 namespace qv::win {
 
-namespace {
-
-// The root a volume query takes for the drive of a path: "C:\" or
-// "\\server\share\"; the path itself when it names neither.
-std::string DriveRoot(const std::string& path) {
-    if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2) + "\\";
-    if (path.rfind("\\\\", 0) == 0) {
-        std::size_t server = path.find('\\', 2);
-        std::size_t share = server == std::string::npos ? server : path.find('\\', server + 1);
-        return share == std::string::npos ? qv::WithTrailingBackslash(path) : path.substr(0, share + 1);
-    }
-    return path;
-}
-
-}  // namespace
-
 std::vector<DirectoryEntry> SystemFileView::List(const std::string& folder, const std::string& mask) {
     std::vector<DirectoryEntry> out;
     WIN32_FIND_DATAA data;
@@ -63,15 +47,11 @@ bool FolderExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool MakeFolders(const std::string& path) { return ForceDirectories(path); }
-
 std::uint64_t DiskSpace(const std::string& path, bool freeSpace) {
     ULARGE_INTEGER available{}, total{};
     if (!::GetDiskFreeSpaceExA(path.c_str(), &available, &total, nullptr)) return 0;
     return freeSpace ? available.QuadPart : total.QuadPart;
 }
-
-std::uint64_t FreeDiskSpace(const std::string& path) { return DiskSpace(DriveRoot(path), true); }
 
 std::optional<FileVersion> ReadFileVersion(const std::string& path) {
     VS_FIXEDFILEINFO fixed;

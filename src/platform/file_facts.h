@@ -24,15 +24,10 @@ public:
 // allowed) exists and is not a folder.
 bool FirstMatchIsFile(const std::string& path);
 bool FolderExists(const std::string& path);
-// Creates the folder and every missing parent.
-bool MakeFolders(const std::string& path);
 
 // The volume holding the path as given: free bytes available to the caller,
 // or its total size; 0 when the query fails.
 std::uint64_t DiskSpace(const std::string& path, bool freeSpace);
-// Free bytes available to the caller on the drive of the path (its first
-// three characters, or a network path's share); 0 on failure.
-std::uint64_t FreeDiskSpace(const std::string& path);
 
 // The fixed file version; nothing when the file has no version resource.
 std::optional<FileVersion> ReadFileVersion(const std::string& path);
