@@ -42,6 +42,13 @@ bool FirstMatchIsFile(const std::string& path) {
     return find && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+std::optional<std::string> FirstMatchName(const std::string& path) {
+    WIN32_FIND_DATAA data;
+    UniqueFind find(::FindFirstFileA(path.c_str(), &data));
+    if (!find) return std::nullopt;
+    return std::string(data.cFileName);
+}
+
 bool FolderExists(const std::string& path) {
     DWORD attributes = ::GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

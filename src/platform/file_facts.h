@@ -23,6 +23,9 @@ public:
 // True when the first directory entry matching the path (wildcards
 // allowed) exists and is not a folder.
 bool FirstMatchIsFile(const std::string& path);
+// The name of the first directory entry matching the path, as the file
+// system has it; nothing without a match.
+std::optional<std::string> FirstMatchName(const std::string& path);
 bool FolderExists(const std::string& path);
 
 // The volume holding the path as given: free bytes available to the caller,
