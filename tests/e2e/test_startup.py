@@ -147,7 +147,7 @@ def test_failed_validation_runs_no_command(make_setup, run_setup, kit):
 
 
 def test_failed_validation_says_why_unless_silent(make_setup, wine, gui_tools):
-    exe = make_setup(project([cmd("Label", "HERE"), cmd("GoTo Label", "THERE")]), FILES)
+    exe = make_setup(project([cmd("Label", "HERE"), cmd("GoTo Label", "THERE")]), FILES, unchecked=True)
     trace_file = exe.parent / "trace.txt"
     proc = subprocess.Popen([wine.wine, str(exe), "/trace=" + wine.to_windows(trace_file)], env=wine.env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
