@@ -6,11 +6,18 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-# FOLDER: the folders of src/ it may include (itself always).
+# FOLDER: the folders of src/ it may include (itself always). The engine
+# reads the package (bootstrap) and the component and deferred-property
+# tables (installer) as data; it owns the interfaces the wizard implements.
+# The subsystems that act on the machine include nothing of the wizard.
 rules=(
   "common:"
   "platform:common"
-  "engine:common platform bootstrap installer wizard"
+  "engine:common platform bootstrap installer"
+  "wizard:common platform engine"
+  "installer:common platform bootstrap engine media"
+  "media:common platform bootstrap engine archive actions"
+  "actions:common platform engine media"
 )
 
 status=0
