@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "bootstrap/command_line.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -9,10 +9,10 @@
 
 #include "common/errors.h"
 #include "common/text.h"
-#include "wizard/language_names.h"
-#include "wizard/language_selection.h"
-#include "wizard/message_table.h"
-#include "wizard/translation_tables.h"
+#include "common/language_names.h"
+#include "engine/language_selection.h"
+#include "common/message_table.h"
+#include "common/translation_tables.h"
 
 namespace {
 

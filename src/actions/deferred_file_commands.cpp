@@ -9,7 +9,7 @@ namespace {
 
 void InstallFiles(RunContext& cx, const ScriptCommand& c, const MediaFetcher& fetchMedia) {
     std::string key = RecordActivation(cx, c);
-    if (fetchMedia && cx.script.mediaMode == 2 && !c.mediaBlock.empty()) {
+    if (fetchMedia && cx.script.mediaMode == kMediaProductCache && !c.mediaBlock.empty()) {
         if (auto failure = fetchMedia(cx, c)) {
             cx.trace.Line("media block " + c.mediaBlock + ": " + cx.Passwords().Text(*failure));
             if (!cx.silent) cx.host.ShowError(*failure);

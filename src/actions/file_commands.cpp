@@ -63,7 +63,7 @@ void FindAllFiles(RunContext& cx, const ScriptCommand& c) {
         cx.progress.Set(text, 0, 100, counter);
         progress.cancel = cx.cancelRequested.load();
     };
-    RunLongOperation(cx, work, eachTurn);
+    RunLongOperation({cx.longOperationActive, cx.silent, [&] { cx.host.WaitForMessage(); }}, work, eachTurn);
     cx.SetResult(result, SearchResultText(found), c);
 }
 

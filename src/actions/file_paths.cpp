@@ -36,11 +36,6 @@ std::vector<std::string> SplitDots(const std::string& text) {
     return parts;
 }
 
-bool IsSectionLine(const std::string& line) {
-    std::string t = Trim(line);
-    return t.size() >= 2 && t.front() == '[';
-}
-
 }  // namespace
 
 std::string FileExtension(const std::string& path) {
@@ -71,10 +66,6 @@ std::string SearchResultText(const std::vector<std::string>& entries) {
     return out;
 }
 
-FileVersion VersionFromHalves(std::uint32_t ms, std::uint32_t ls) {
-    return {ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF};
-}
-
 std::string VersionText(const FileVersion& v) {
     return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." + std::to_string(v[3]);
 }
@@ -95,30 +86,6 @@ bool VersionIsHigher(const FileVersion& version, const FileVersion& reference) {
     for (std::size_t i = 0; i < 4; ++i)
         if (version[i] != reference[i]) return version[i] > reference[i];
     return false;
-}
-
-std::string AddRenameEntry(const std::string& iniText, const std::string& shortPath) {
-    std::vector<std::string> lines = SplitLines(iniText);
-    std::string entry = "NUL=" + shortPath;
-    std::size_t section = lines.size();
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (EqualsIgnoreCaseAscii(Trim(lines[i]), "[Rename]")) {
-            section = i;
-            break;
-        }
-    if (section == lines.size()) {
-        lines.push_back("[Rename]");
-        lines.push_back(entry);
-    } else {
-        std::size_t end = section + 1;
-        while (end < lines.size() && !IsSectionLine(lines[end])) ++end;
-        // Blank lines that close the section stay after the new entry.
-        while (end > section + 1 && Trim(lines[end - 1]).empty()) --end;
-        lines.insert(lines.begin() + long(end), entry);
-    }
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
 }
 
 }  // namespace qv

@@ -1,14 +1,13 @@
-// The text side of the file commands: path pieces, version numbers, the
-// search result list and the restart-deletion list of the older Windows
-// family. Paths are single-byte text in the system code page.
+// The text side of the file commands: path pieces, version numbers and the
+// search result list. Paths are single-byte text in the system code page.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "common/text.h"
+#include "platform/file_version.h"
 
 namespace qv {
 
@@ -30,9 +29,6 @@ SearchPath SplitSearchPath(const std::string& path);
 // empty entry alone is written as two double quotes.
 std::string SearchResultText(const std::vector<std::string>& entries);
 
-using FileVersion = std::array<std::uint32_t, 4>;
-// The fixed version's halves as four numbers: "major.minor.release.build".
-FileVersion VersionFromHalves(std::uint32_t mostSignificant, std::uint32_t leastSignificant);
 std::string VersionText(const FileVersion& version);
 // A reference version written as up to four dotted numbers. A part followed
 // by "." must be a whole number (otherwise the script's number-conversion
@@ -40,9 +36,5 @@ std::string VersionText(const FileVersion& version);
 FileVersion ParseReferenceVersion(const std::string& text);
 // True only when `version` is strictly higher than `reference`.
 bool VersionIsHigher(const FileVersion& version, const FileVersion& reference);
-
-// "wininit.ini" with one more "NUL=path" entry in its section "Rename"
-// (added at the end of the section, or in a new section at the end).
-std::string AddRenameEntry(const std::string& iniText, const std::string& shortPath);
 
 }  // namespace qv

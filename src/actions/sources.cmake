@@ -1,6 +1,5 @@
 # The sources of this folder, by library (see src/CMakeLists.txt).
 list(APPEND qv_stub_sources
-  actions/shell_run.cpp
   actions/file_commands.cpp
 )
 list(APPEND qv_core_sources

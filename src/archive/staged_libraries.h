@@ -6,6 +6,10 @@
 
 namespace qv {
 
+// The per-user value that names the staging folder (trailing backslash).
+inline constexpr const char* kStagedLibrariesKey = "SOFTWARE\\Zembrot\\Quorvex\\Seven Zip";
+inline constexpr const char* kStagedLibrariesValue = "Path";
+
 struct StagedLibrary {
     const char* resource;
     const char* folder;  // below the staging folder

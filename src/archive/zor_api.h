@@ -56,7 +56,7 @@ typedef std::int32_t(ZOR_CALL* ZorPasswordCallback)(char* buffer, std::int32_t s
 typedef std::int32_t(ZOR_CALL* ZorProgressCallback)(const char* entry, std::uint64_t done, std::uint64_t total);
 // The second callback; its answer is ignored by the library.
 typedef std::int32_t(ZOR_CALL* ZorNotifyCallback)(std::int32_t code, std::int32_t value);
-// Asked before an existing file is replaced; 4 = replace all, 1 = replace.
+// Asked before an existing file is replaced; kZorReplaceAll or kZorReplace.
 // The library passes 1 (the question "replace this file?"), the existing
 // file's full path and the entry's name as listed (both char pointers), then
 // zeros; any answer other than 1 or 4 keeps the existing file.
@@ -64,8 +64,15 @@ typedef std::int32_t(ZOR_CALL* ZorAnswerCallback)(std::intptr_t, std::intptr_t, 
                                                   std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
                                                   std::intptr_t, std::intptr_t);
 
-// Extracts the listed entries of an archive into target. `flat` = 1 drops the
-// entries' folders. Non-zero on success.
+// The answers to the question before a file is replaced.
+constexpr std::int32_t kZorReplace = 1;
+constexpr std::int32_t kZorReplaceAll = 4;
+
+// Extracts the listed entries of an archive into target. `flat` =
+// kZorFlat drops the entries' folders, kZorKeepFolders keeps them. Non-zero
+// on success.
+constexpr std::int32_t kZorKeepFolders = 0;
+constexpr std::int32_t kZorFlat = 1;
 typedef std::int32_t(ZOR_CALL* ZorExtractArchiveFn)(const char* archive, std::int32_t one, const char* target,
                                                     const ZorFileList* files, std::int32_t flat,
                                                     const char* password, ZorPasswordCallback passwordCallback,

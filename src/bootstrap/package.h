@@ -28,6 +28,9 @@
 #include <unordered_map>
 #include <vector>
 
+// The package starts where the stub's image ends.
+#include "platform/image_headers.h"
+
 namespace qv {
 
 // A package that cannot be read. Start-up reports it as a start-up failure.
@@ -96,6 +99,12 @@ private:
     std::unordered_map<std::string, std::size_t> firstPosition_;
 };
 
+// The media mode (section 14): where the setup's data is found. Any value
+// but the last two reads as the first.
+constexpr std::int32_t kMediaBesideSetup = 1;     // the "data\" folder beside the setup
+constexpr std::int32_t kMediaProductCache = 2;    // the product cache, files from media blocks
+constexpr std::int32_t kMediaUninstallEntry = 3;  // where the product's uninstall entry points
+
 struct SetupScript {
     // Sections 1, 2, 4 and 13 are kept as read: the engine forms a command at
     // the moment it reaches it, so a short section fails there, not at load.
@@ -112,7 +121,7 @@ struct SetupScript {
     std::string helpLink;
     std::string updateLink;
     std::string comments;
-    std::int32_t mediaMode = 1;
+    std::int32_t mediaMode = kMediaBesideSetup;
     std::vector<ComponentSize> componentSizes;
     std::string revisionCode;
     std::vector<MediaFile> mediaFiles;
@@ -148,12 +157,6 @@ std::string WritePackage(const SetupScript& script);
 // Empty text when no line equals the identifier; ListIndexError when n runs
 // past the end of the store.
 std::string GetParameter(const ParameterStore& store, std::string_view identifier, int n);
-
-// The end of a PE image as the loader sees it: the largest PointerToRawData +
-// SizeOfRawData over the section table. `headers` holds at least the DOS
-// header, the PE headers and the section table (a module's first page, or the
-// first bytes of its file). Returns 0 when the bytes are not a PE image.
-std::uint32_t ImageSizeFromHeaders(const unsigned char* headers, std::size_t length);
 
 // Three lines of "instance.dat": product code, revision code, title.
 struct InstanceFields {

@@ -19,7 +19,7 @@
 #include "platform/module_image.h"
 #include "platform/system_facts.h"
 #include "wizard/language_win.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 #include "wizard/wizard_pages.h"
 
 namespace qv::win {
@@ -102,7 +102,7 @@ std::unique_ptr<SetupScript> LoadSetupScript(const std::string& exePath) {
 
 void CopyDatabase(const std::string& from, const std::string& to) {
     if (!FileExists(from)) return;
-    ::CopyFileA(from.c_str(), to.c_str(), FALSE);
+    CopyFileOver(from, to);
     ClearAttributes(to);
 }
 

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/files.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 namespace qv::win {
 

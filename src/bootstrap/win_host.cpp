@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "installer/product_queries.h"
 #include "platform/handles.h"
+#include "platform/file_facts.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system_facts.h"
@@ -71,12 +72,7 @@ std::string WinHost::ShortPath(const std::string& path) {
     return n && n < sizeof buffer ? std::string(buffer, n) : std::string();
 }
 
-std::optional<std::string> WinHost::FindFileName(const std::string& path) {
-    WIN32_FIND_DATAA data;
-    UniqueFind find(::FindFirstFileA(path.c_str(), &data));
-    if (!find) return std::nullopt;
-    return std::string(data.cFileName);
-}
+std::optional<std::string> WinHost::FindFileName(const std::string& path) { return FirstMatchName(path); }
 
 bool WinHost::IsNtFamily() { return win::IsNtFamily(); }
 bool WinHost::IsAdministrator() { return win::IsAdministrator(); }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "wizard/page_host.h"
+#include "engine/page_host.h"
 
 namespace qv {
 

@@ -19,10 +19,10 @@
 #include "engine/value_state.h"
 #include "installer/components.h"
 #include "installer/deferred_properties.h"
-#include "wizard/language_host.h"
-#include "wizard/page_host.h"
-#include "wizard/progress_state.h"
-#include "wizard/translation_tables.h"
+#include "engine/language_host.h"
+#include "engine/page_host.h"
+#include "engine/progress_state.h"
+#include "common/translation_tables.h"
 #include "engine/variable_store.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 #include "engine/exit_codes.h"
 #include "engine/session_start.h"
 #include "engine/validate.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 namespace qv {
 

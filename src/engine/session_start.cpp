@@ -3,7 +3,7 @@
 #include "common/text.h"
 #include "engine/exit_codes.h"
 #include "engine/termination.h"
-#include "wizard/language_selection.h"
+#include "engine/language_selection.h"
 
 namespace qv {
 
@@ -112,7 +112,7 @@ void PublishProductState(RunContext& cx) {
     cx.vars.Define("PRODUCTCODE", cx.productCode, kBootstrap);
     cx.vars.Define("REVISIONCODE", cx.revisionCode, kBootstrap);
     cx.vars.Define("DATADIR",
-                   cx.script.mediaMode == 2 ? ProductCacheFolder(cx, AllUsersDefault(cx))
+                   cx.script.mediaMode == kMediaProductCache ? ProductCacheFolder(cx, AllUsersDefault(cx))
                                             : cx.startup.setupFolder + "data\\",
                    kBootstrap);
     DetectProductState(cx);
@@ -263,7 +263,7 @@ void RefreshPerCommandVariables(RunContext& cx) {
 
     std::string link;
     bool allUsers = IsTrueText(cx.vars.Get("ALLUSERS"));
-    if (cx.script.mediaMode == 3) {
+    if (cx.script.mediaMode == kMediaUninstallEntry) {
         std::string title = cx.vars.Get("TITLE");
         link = UnquotedCommand(cx.host.UninstallString(title, allUsers || !cx.host.IsNtFamily()));
     } else {

@@ -1,5 +1,7 @@
 # The sources of this folder, by library (see src/CMakeLists.txt).
 list(APPEND qv_core_sources
+  engine/language_selection.cpp
+  engine/progress_state.cpp
   engine/variable_store.cpp
   engine/command_catalogue.cpp
   engine/validate.cpp

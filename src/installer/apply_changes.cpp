@@ -10,10 +10,10 @@
 #include "installer/installer_run.h"
 #include "installer/language_codes.h"
 #include "installer/product_registration.h"
-#include "installer/source_folder_browser.h"
 #include "media/media_fetch.h"
 #include "platform/files.h"
-#include "wizard/message_table.h"
+#include "platform/folder_picker.h"
+#include "common/message_table.h"
 
 namespace qv::win {
 
@@ -79,7 +79,7 @@ void RunInstallerCommand(RunContext& cx, const ScriptCommand& c, bool patch) {
         request.dataFolder = *found;
     }
 
-    if (cx.script.mediaMode == 2) {
+    if (cx.script.mediaMode == kMediaProductCache) {
         // The offline block comes into the product cache first; without it
         // there is nothing to install from.
         if (auto failure = FetchMedia(cx, "OFFLINE\\")) {

@@ -29,9 +29,9 @@ std::string PatchPathOf(std::string_view databasePath) {
 }
 
 bool MustSearchForSources(const SourceCheck& check, const std::function<bool(const std::string& file)>& fileExists) {
-    const std::string& folder = check.mediaMode == 3 ? check.patchSourceFolder : check.dataFolder;
+    const std::string& folder = check.mediaMode == kMediaUninstallEntry ? check.patchSourceFolder : check.dataFolder;
     if (fileExists(folder + check.productCode)) return false;
-    return (check.maintenance || check.patch) && check.mediaMode != 2 && (check.patch || check.install);
+    return (check.maintenance || check.patch) && check.mediaMode != kMediaProductCache && (check.patch || check.install);
 }
 
 std::optional<std::string> AcceptedSourceFolder(const std::string& chosenFolder, const std::string& productCode,

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "bootstrap/package.h"
+
 namespace qv {
 
 // The folder of the program that an uninstall entry starts: the first double
@@ -23,7 +25,7 @@ struct SourceCheck {
     bool patch = false;            // "Apply Patch"
     bool install = false;          // "Apply Changes" parameter 3 is true
     bool maintenance = false;      // MAINTENANCE is true
-    int mediaMode = 1;
+    int mediaMode = kMediaBesideSetup;
     std::string productCode;       // the code the run started with: the sources are marked with it
     std::string dataFolder;
     std::string patchSourceFolder;

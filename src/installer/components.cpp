@@ -5,7 +5,7 @@
 #include "common/errors.h"
 #include "common/text.h"
 #include "engine/variable_store.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 namespace qv {
 

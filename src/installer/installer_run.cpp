@@ -18,15 +18,23 @@
 #include "platform/files.h"
 #include "platform/long_operation.h"
 #include "platform/working_folder.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 namespace qv::win {
 
 namespace {
 
-// Shared by the main thread and the worker: cancelled is written by the
-// main thread only; the rest by the worker, read after it is done.
+// All the worker shares with the main thread. `cancelled` is written by the
+// main thread only; the records and the result by the worker only, read
+// after it is done; the progress state has its own lock, and the host's
+// calls the worker makes (system facts, message boxes) work from any thread.
 struct InstallerRunState {
+    InstallerRunState(Host& host, ProgressState& progress, InstallerRecords& records, std::string logPath)
+        : host(host), progress(progress), records(records), logPath(std::move(logPath)) {}
+    Host& host;
+    ProgressState& progress;
+    InstallerRecords& records;
+    const std::string logPath;
     std::atomic<bool> cancelled{false};
     std::uintptr_t owner = 0;
     InstallerRunResult result;
@@ -42,7 +50,7 @@ public:
         if (!WriteFreshFile(path_, text))
             throw ScriptError("Cannot create the property hand-over file \"" + path_ + "\"");
     }
-    ~HandoverFile() { ::DeleteFileA(path_.c_str()); }
+    ~HandoverFile() { RemoveFile(path_); }
     HandoverFile(const HandoverFile&) = delete;
     HandoverFile& operator=(const HandoverFile&) = delete;
 
@@ -52,8 +60,8 @@ private:
 
 class TMSIThread {
 public:
-    TMSIThread(RunContext& cx, const InstallerRunRequest& request, InstallerRunState& state, NewInstanceCodes codes)
-        : cx_(cx), request_(request), state_(state), codes_(std::move(codes)) {}
+    TMSIThread(const InstallerRunRequest& request, InstallerRunState& state, NewInstanceCodes codes)
+        : request_(request), state_(state), codes_(std::move(codes)) {}
 
     void Execute();
 
@@ -62,7 +70,6 @@ private:
     void WriteLogHeader(const DerivedFolders& folders);
     bool ReportProgress(const ProgressReport& report);
 
-    RunContext& cx_;
     const InstallerRunRequest& request_;
     InstallerRunState& state_;
     NewInstanceCodes codes_;
@@ -73,7 +80,7 @@ DerivedFolders TMSIThread::Folders() {
     FolderQueries queries;
     queries.folderExists = [](const std::string& folder) { return DirectoryExists(folder); };
     queries.shortForm = [this](const std::string& path) -> std::optional<std::string> {
-        std::string shortPath = cx_.host.ShortPath(path);
+        std::string shortPath = state_.host.ShortPath(path);
         if (shortPath.empty()) return std::nullopt;
         return shortPath;
     };
@@ -81,13 +88,13 @@ DerivedFolders TMSIThread::Folders() {
 }
 
 void TMSIThread::WriteLogHeader(const DerivedFolders& folders) {
-    const std::string& logPath = cx_.logPath;
+    const std::string& logPath = state_.logPath;
     std::string folder = FolderOfPath(logPath);
     if (!folder.empty()) ForceDirectories(folder);
-    std::string timestamp = cx_.host.ShortDateText() + " " + cx_.host.LongTimeText();
+    std::string timestamp = state_.host.ShortDateText() + " " + state_.host.LongTimeText();
     std::string header = InstallerLogHeader(request_, folders, timestamp);
     // On the NT family the installer continues the file as UTF-16LE.
-    WriteWholeFile(logPath, cx_.host.IsNtFamily() ? Utf16LeFromSystemCodePage(header) : header);
+    WriteWholeFile(logPath, state_.host.IsNtFamily() ? Utf16LeFromSystemCodePage(header) : header);
     EnableInstallerLog(logPath);
 }
 
@@ -96,27 +103,27 @@ void TMSIThread::WriteLogHeader(const DerivedFolders& folders) {
 // would reach: positions below the minimum are published as the minimum.
 bool TMSIThread::ReportProgress(const ProgressReport& report) {
     std::int64_t position = report.position < report.minimum ? report.minimum : report.position;
-    cx_.progress.Set(report.text, report.minimum, report.maximum, position);
+    state_.progress.Set(report.text, report.minimum, report.maximum, position);
     return !state_.cancelled;
 }
 
 void TMSIThread::Execute() {
     DerivedFolders folders = Folders();
     RunSettings settings = ReadRunSettings(request_.variables);
-    cx_.progress.Set("Windows Installer", 0, 100, 100);
+    state_.progress.Set("Windows Installer", 0, 100, 100);
     HandoverFile handover(HandoverFilePath(TempFolder(), request_.productCode), PropertyHandoverText(request_, folders));
 
     if (!request_.patch) {
-        WriteDeferredProperties(cx_.records, request_.packagePath, codes_);
+        WriteDeferredProperties(state_.records, request_.packagePath, codes_);
         HideProperties(request_.packagePath, PasswordPropertyNames(request_));
     }
     bool installed = ProductIsInstalled(request_.productCode);
 
     std::string lastInstallerError;
     if (!state_.cancelled) {
-        if (!cx_.logPath.empty()) WriteLogHeader(folders);
+        if (!state_.logPath.empty()) WriteLogHeader(folders);
         auto showBox = [this](const InstallerMessageBox& box) {
-            return cx_.host.ShowMessageBox(state_.owner, box.text, box.caption, box.style);
+            return state_.host.ShowMessageBox(state_.owner, box.text, box.caption, box.style);
         };
         auto report = [this](const ProgressReport& r) { return ReportProgress(r); };
         InstallerMessageHandler handler(settings.silent, settings.caption, showBox, report);
@@ -139,19 +146,19 @@ void TMSIThread::Execute() {
 
 InstallerRunReturn RunInstaller(RunContext& cx, const InstallerRunRequest& request) {
     WorkingFolder directory(RunDirectory(request).value_or(""));
-    InstallerRunState state;
+    InstallerRunState state(cx.host, cx.progress, cx.records, cx.logPath);
     state.owner = cx.activePageWindow;
     ProgressValues shown = cx.progress.Get();
     cx.progress.Set("", shown.minimum, shown.maximum, -1);
 
-    TMSIThread worker(cx, request, state, NewInstanceCodes{cx.productCode, cx.revisionCode});
+    TMSIThread worker(request, state, NewInstanceCodes{cx.productCode, cx.revisionCode});
     // A cancel asked for before the run (the script set ABORT) must reach the
     // worker before it decides whether to call the installer at all.
     state.cancelled = cx.cancelRequested.load();
     auto eachTurn = [&] {
         if (cx.cancelRequested) state.cancelled = true;
     };
-    RunLongOperation(cx, [&] { worker.Execute(); }, eachTurn);
+    RunLongOperation({cx.longOperationActive, cx.silent, [&] { cx.host.WaitForMessage(); }}, [&] { worker.Execute(); }, eachTurn);
     if (cx.cancelRequested) state.cancelled = true;
     return {RunOutcome(state.cancelled, state.result), state.result.errorText};
 }

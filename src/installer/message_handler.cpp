@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 namespace qv {
 

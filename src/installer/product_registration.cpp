@@ -28,7 +28,7 @@ std::string FullPath(const std::string& path) {
 void CopyInto(const std::string& source, const std::string& target) {
     if (FullPath(source) == FullPath(target)) return;
     ClearAttributes(target);
-    ::CopyFileA(source.c_str(), target.c_str(), FALSE);
+    CopyFileOver(source, target);
 }
 
 std::string Variable(RunContext& cx, const char* name) { return cx.vars.Exists(name) ? cx.vars.Get(name) : std::string(); }
@@ -69,7 +69,7 @@ void MakeCacheFolder(RunContext& cx, const CacheNames& n, bool allUsers) {
 void FillCache(RunContext& cx, const CacheNames& n, bool allUsers) {
     const std::string& c = n.folder;
     MakeCacheFolder(cx, n, allUsers);
-    if (cx.script.mediaMode == 2) cx.host.WriteTextFile(c + cx.productCode, "");
+    if (cx.script.mediaMode == kMediaProductCache) cx.host.WriteTextFile(c + cx.productCode, "");
     std::string database = SetupDatabase(cx, n);
     CopyInto(cx.startup.exePath, c + n.exe);
     CopyInto(database, c + n.base + ".msi");
@@ -83,7 +83,7 @@ void FillCache(RunContext& cx, const CacheNames& n, bool allUsers) {
         cx.host.WriteTextFile(c + n.base + ".lan", language + "\r\n");
     } else {
         ClearAttributes(c + n.base + ".lan");
-        ::DeleteFileA((c + n.base + ".lan").c_str());
+        RemoveFile(c + n.base + ".lan");
     }
 }
 
@@ -97,7 +97,7 @@ void RemoveCacheFolder(const std::string& c, const std::string& exe) {
     int number = 0;
     while (DirectoryExists(RetiredCacheFolder(c, number))) ++number;
     std::string retired = RetiredCacheFolder(c, number);
-    if (!::MoveFileA(qv::WithoutTrailingBackslash(c).c_str(), qv::WithoutTrailingBackslash(retired).c_str())) return;
+    if (!RenamePath(qv::WithoutTrailingBackslash(c), qv::WithoutTrailingBackslash(retired))) return;
     DeleteOnRestart(retired + exe);
     DeleteOnRestart(retired + "zor.dll");
     DeleteOnRestart(qv::WithoutTrailingBackslash(retired));
@@ -105,9 +105,9 @@ void RemoveCacheFolder(const std::string& c, const std::string& exe) {
 
 void EmptyCache(RunContext& cx, const CacheNames& n) {
     const std::string& c = n.folder;
-    if (cx.script.mediaMode == 2) {
+    if (cx.script.mediaMode == kMediaProductCache) {
         ClearAttributes(c + cx.productCode);
-        ::DeleteFileA((c + cx.productCode).c_str());
+        RemoveFile(c + cx.productCode);
     }
     RemoveCacheFolder(c, n.exe);
 }

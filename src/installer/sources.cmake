@@ -22,7 +22,6 @@ list(APPEND qv_platform_sources
   installer/product_queries.cpp
   installer/installer_database.cpp
   installer/installer_calls.cpp
-  installer/source_folder_browser.cpp
 )
 list(APPEND qv_stub_sources
   installer/installer_run.cpp

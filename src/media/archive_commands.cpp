@@ -2,14 +2,14 @@
 
 #include <windows.h>
 
-#include "actions/shell_run.h"
+#include "platform/shell_run.h"
 #include "common/errors.h"
 #include "common/text.h"
 #include "bootstrap/wrap_package.h"
 #include "media/archive_files.h"
 #include "platform/files.h"
 #include "platform/long_operation.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 namespace qv::win {
 
@@ -56,7 +56,7 @@ void ExtractArchiveCommand(RunContext& cx, const ScriptCommand& c) {
         cx.progress.Set(cx.vars.Get("PROGRESSTEXT") + "\r" + status, 0, 100, percentage);
         slot.cancel = cx.cancelRequested.load();
     };
-    RunLongOperation(cx, work, eachTurn);
+    RunLongOperation({cx.longOperationActive, cx.silent, [&] { cx.host.WaitForMessage(); }}, work, eachTurn);
     std::string result = cx.Param(c, 3);
     if (!result.empty()) cx.SetResult(result, slot.success ? "SUCCESS" : slot.error, c);
 }
@@ -73,7 +73,7 @@ void RunLightModeSetup(RunContext& cx, const ScriptCommand& c) {
     std::string library = FolderOfPath(package) + "zor.dll";
     std::string ownLibrary = cx.startup.setupFolder + "zor.dll";
     bool copied = !EqualsIgnoreCaseAscii(Upper8Bit(library), Upper8Bit(ownLibrary)) &&
-                  ::CopyFileA(ownLibrary.c_str(), library.c_str(), FALSE);
+                  CopyFileOver(ownLibrary, library);
 
     std::string arguments = cx.ParamPath(c, 3);
     bool wait = cx.ParamBool(c, 4);
@@ -89,11 +89,11 @@ void RunLightModeSetup(RunContext& cx, const ScriptCommand& c) {
     auto eachTurn = [&] {
         cx.progress.Set(cx.vars.Get("PROGRESSTEXT"), 0, 100, ParseInt32(cx.vars.Get("PROGRESS")).value_or(0));
     };
-    RunLongOperation(cx, work, eachTurn);
+    RunLongOperation({cx.longOperationActive, cx.silent, [&] { cx.host.WaitForMessage(); }}, work, eachTurn);
 
-    if (copied) ::DeleteFileA(library.c_str());
-    ::DeleteFileA(package.c_str());
-    ::MoveFileA((package + ".nox").c_str(), package.c_str());
+    if (copied) RemoveFile(library);
+    RemoveFile(package);
+    RenamePath(package + ".nox", package);
     if (!runError.empty()) throw ScriptError(runError);
     if (!result.empty()) cx.SetResult(result, std::to_string(exitCode), c);
 }

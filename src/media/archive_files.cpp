@@ -73,7 +73,7 @@ std::int32_t ZOR_CALL NotifyCallback(std::int32_t, std::int32_t) { return 1; }
 
 std::int32_t ZOR_CALL AnswerCallback(std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
                                      std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) {
-    return gAnswerAll ? 4 : 1;
+    return gAnswerAll ? kZorReplaceAll : kZorReplace;
 }
 
 std::string OpenErrorText(std::int32_t code) {
@@ -132,7 +132,7 @@ ArchiveResult ExtractArchiveFiles(const std::string& archive, const std::string&
         gPasswordGiven = false;
         gAnswerAll = answer;
         gProgress = &progress;
-        std::int32_t ok = lib.extract(archive.c_str(), 1, target.c_str(), &list, mode ? 0 : 1, password.c_str(),
+        std::int32_t ok = lib.extract(archive.c_str(), 1, target.c_str(), &list, mode ? kZorKeepFolders : kZorFlat, password.c_str(),
                                       PasswordCallback, ProgressCallback, NotifyCallback, AnswerCallback);
         gProgress = nullptr;
         if (!ok) return {false, "#" + std::to_string(lib.lastError(0))};

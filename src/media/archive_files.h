@@ -25,6 +25,8 @@ ArchiveResult ListArchiveFiles(const std::string& archive, const std::string& pa
                                std::vector<std::string>& names);
 
 // Extracts the named entries (all of them when `files` is null) into target.
+// The answer flag replaces existing files without asking each time; the mode
+// flag keeps the entries' folders, without it every file lands in target.
 ArchiveResult ExtractArchiveFiles(const std::string& archive, const std::string& password, const std::string& target,
                                   bool answer, bool mode, const ArchiveProgress& progress = nullptr,
                                   const std::vector<std::string>* files = nullptr);

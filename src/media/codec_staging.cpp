@@ -4,24 +4,12 @@
 
 #include "archive/staged_libraries.h"
 #include "platform/files.h"
+#include "platform/module_image.h"
 #include "platform/registry.h"
 #include "platform/system_facts.h"
 
 namespace qv::win {
 namespace {
-
-constexpr const char* kLibrariesKey = "SOFTWARE\\Zembrot\\Quorvex\\Seven Zip";
-
-// The bytes of an RCDATA resource; false when the module has none of that name.
-bool ResourceBytes(HMODULE module, const char* name, std::string& bytes) {
-    HRSRC found = ::FindResourceA(module, name, MAKEINTRESOURCEA(10));  // RT_RCDATA
-    if (found == nullptr) return false;
-    HGLOBAL loaded = ::LoadResource(module, found);
-    const void* data = loaded != nullptr ? ::LockResource(loaded) : nullptr;
-    if (data == nullptr) return false;
-    bytes.assign(static_cast<const char*>(data), ::SizeofResource(module, found));
-    return true;
-}
 
 // A read-only file of an earlier staging is replaced like any other. A row
 // whose file could not be written fails even when an older file is left in
@@ -29,7 +17,7 @@ bool ResourceBytes(HMODULE module, const char* name, std::string& bytes) {
 bool StageLibrary(HMODULE module, const StagedLibrary& library, const std::string& folder) {
     const std::string path = folder + library.folder + "\\" + library.name;
     ClearAttributes(path);
-    ::DeleteFileA(path.c_str());
+    RemoveFile(path);
     std::string bytes;
     return ResourceBytes(module, library.resource, bytes) && WriteWholeFile(path, bytes) && FileExists(path);
 }
@@ -44,7 +32,7 @@ bool StageArchiveCodecsFrom(HMODULE module, const std::string& folder) {
         // In table order; the first that cannot be written ends the staging.
         for (const StagedLibrary& library : kStagedLibraries)
             if (!StageLibrary(module, library, folder)) return false;
-        return WriteRegistryString(HKEY_CURRENT_USER, kLibrariesKey, "Path", folder);
+        return WriteRegistryString(HKEY_CURRENT_USER, kStagedLibrariesKey, kStagedLibrariesValue, folder);
     } catch (...) {
         return false;
     }

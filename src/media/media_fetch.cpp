@@ -4,7 +4,7 @@
 #include "engine/variable_store.h"
 #include "platform/files.h"
 #include "platform/folder_security.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 namespace qv::win {
 

@@ -1,41 +1,16 @@
 #include "platform/file_facts.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
-#include <memory>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/handles.h"
+#include "platform/restart_renames.h"
 #include "platform/system_facts.h"
 #include "platform/version_resource.h"
-#include "platform/wide_text.h"
 
 namespace qv::win {
-
-namespace {
-
-// The root a volume query takes for the drive of a path: "C:\" or
-// "\\server\share\"; the path itself when it names neither.
-std::string DriveRoot(const std::string& path) {
-    if (path.size() >= 2 && path[1] == ':') return path.substr(0, 2) + "\\";
-    if (path.rfind("\\\\", 0) == 0) {
-        std::size_t server = path.find('\\', 2);
-        std::size_t share = server == std::string::npos ? server : path.find('\\', server + 1);
-        return share == std::string::npos ? qv::WithTrailingBackslash(path) : path.substr(0, share + 1);
-    }
-    return path;
-}
-
-struct ComInitialization {
-    bool initialized = SUCCEEDED(::OleInitialize(nullptr));
-    ~ComInitialization() {
-        if (initialized) ::OleUninitialize();
-    }
-};
-
-}  // namespace
 
 std::vector<DirectoryEntry> SystemFileView::List(const std::string& folder, const std::string& mask) {
     std::vector<DirectoryEntry> out;
@@ -67,28 +42,22 @@ bool FirstMatchIsFile(const std::string& path) {
     return find && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+std::optional<std::string> FirstMatchName(const std::string& path) {
+    WIN32_FIND_DATAA data;
+    UniqueFind find(::FindFirstFileA(path.c_str(), &data));
+    if (!find) return std::nullopt;
+    return std::string(data.cFileName);
+}
+
 bool FolderExists(const std::string& path) {
     DWORD attributes = ::GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool MakeFolders(const std::string& path) { return ForceDirectories(path); }
-
 std::uint64_t DiskSpace(const std::string& path, bool freeSpace) {
     ULARGE_INTEGER available{}, total{};
     if (!::GetDiskFreeSpaceExA(path.c_str(), &available, &total, nullptr)) return 0;
     return freeSpace ? available.QuadPart : total.QuadPart;
-}
-
-std::uint64_t FreeDiskSpace(const std::string& path) { return DiskSpace(DriveRoot(path), true); }
-
-std::int64_t AvailableSpace(const VariableStore& vars) {
-    auto folder = SpaceTargetFolder(vars);
-    return folder ? std::int64_t(FreeDiskSpace(*folder)) : -1;
-}
-
-std::int64_t RemainingSpace(const RunContext& cx) {
-    return AvailableSpace(cx.vars) - RequiredSpace(cx.components, cx.componentSizes, cx.selectionBaseline);
 }
 
 std::optional<FileVersion> ReadFileVersion(const std::string& path) {
@@ -109,36 +78,6 @@ bool DeleteOnRestart(const std::string& path) {
     // the key "NUL", so the file is edited as text.
     std::string ini = qv::WithTrailingBackslash(windows) + "wininit.ini";
     return WriteWholeFile(ini, AddRenameEntry(ReadWholeFile(ini).value_or(""), entry));
-}
-
-int ScreenDpi() {
-    HDC dc = ::GetDC(nullptr);
-    if (!dc) return -1;
-    int dpi = ::GetDeviceCaps(dc, LOGPIXELSX);
-    ::ReleaseDC(nullptr, dc);
-    return dpi;
-}
-
-std::optional<std::string> BrowseForFolder(const std::string& title, const std::string& rootFolder, void* owner) {
-    ComInitialization com;
-    std::unique_ptr<ITEMIDLIST, decltype(&::CoTaskMemFree)> root(nullptr, &::CoTaskMemFree);
-    if (!rootFolder.empty()) {
-        std::wstring wide = AnsiToWide(rootFolder);
-        PIDLIST_ABSOLUTE parsed = nullptr;
-        if (SUCCEEDED(::SHParseDisplayName(wide.c_str(), nullptr, &parsed, 0, nullptr)))
-            root.reset(reinterpret_cast<ITEMIDLIST*>(parsed));
-    }
-    BROWSEINFOA info{};
-    info.hwndOwner = static_cast<HWND>(owner);
-    info.pidlRoot = root.get();
-    info.lpszTitle = title.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    std::unique_ptr<ITEMIDLIST, decltype(&::CoTaskMemFree)> chosen(
-        reinterpret_cast<ITEMIDLIST*>(::SHBrowseForFolderA(&info)), &::CoTaskMemFree);
-    if (!chosen) return std::nullopt;
-    char path[MAX_PATH] = {};
-    if (!::SHGetPathFromIDListA(chosen.get(), path)) return std::nullopt;
-    return std::string(path);
 }
 
 }  // namespace qv::win

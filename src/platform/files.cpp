@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/handles.h"
 #include "platform/wide_text.h"
 
@@ -128,6 +130,42 @@ std::string Utf16LeFromSystemCodePage(const std::string& text) {
 }
 
 bool RemoveFolder(const std::string& folder) { return ::RemoveDirectoryA(folder.c_str()) != 0; }
+
+bool CopyFileOver(const std::string& from, const std::string& to) {
+    return ::CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+}
+
+bool RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+
+bool RenamePath(const std::string& from, const std::string& to) { return ::MoveFileA(from.c_str(), to.c_str()) != 0; }
+
+namespace {
+
+bool AppendFile(HANDLE out, const std::string& source, unsigned long long limit) {
+    UniqueFile in(::CreateFileA(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!in) return false;
+    char buffer[64 * 1024];
+    unsigned long long left = limit;
+    while (left > 0) {
+        DWORD want = DWORD(std::min<unsigned long long>(left, sizeof buffer)), got = 0, put = 0;
+        if (!::ReadFile(in.get(), buffer, want, &got, nullptr)) return false;
+        if (got == 0) return limit == kWholeFile;
+        if (!::WriteFile(out, buffer, got, &put, nullptr) || put != got) return false;
+        left -= got;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteJoinedFile(const std::string& path, const std::vector<FilePart>& parts) {
+    UniqueFile out(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out) return false;
+    for (const FilePart& part : parts)
+        if (!AppendFile(out.get(), part.path, part.length)) return false;
+    return true;
+}
 
 std::string TempFolder() {
     char buffer[MAX_PATH + 1];

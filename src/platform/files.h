@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/text.h"
 
@@ -40,6 +41,23 @@ void DeleteTree(const std::string& folder);
 // Without subfolders: only the folder's own files go (attributes cleared).
 void DeleteTree(const std::string& folder, bool withSubfolders);
 bool RemoveFolder(const std::string& folder);
+// Copies a file over whatever file bears the target name.
+bool CopyFileOver(const std::string& from, const std::string& to);
+// Deletes a file as it is (a read-only file stays).
+bool RemoveFile(const std::string& path);
+// Renames a file or folder; false when the new name is taken.
+bool RenamePath(const std::string& from, const std::string& to);
+
+// A piece of a joined file: the first `length` bytes of a file.
+struct FilePart {
+    std::string path;
+    unsigned long long length;
+};
+inline constexpr unsigned long long kWholeFile = ~0ull;
+// Writes a new file (replacing any) from the parts in order. False when the
+// file cannot be written or a part cannot be read: a part shorter than its
+// length fails unless its length is kWholeFile.
+bool WriteJoinedFile(const std::string& path, const std::vector<FilePart>& parts);
 
 // The system's temporary folder, trailing backslash.
 std::string TempFolder();

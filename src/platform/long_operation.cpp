@@ -23,7 +23,7 @@ void ServeSentMessages() {
 // process), and the long operation is over.
 class WorkerGuard {
 public:
-    WorkerGuard(RunContext& cx, const std::atomic<bool>& done) : cx_(cx), done_(done) {}
+    WorkerGuard(std::atomic<bool>& active, const std::atomic<bool>& done) : active_(active), done_(done) {}
     WorkerGuard(const WorkerGuard&) = delete;
     WorkerGuard& operator=(const WorkerGuard&) = delete;
     ~WorkerGuard() {
@@ -31,25 +31,26 @@ public:
             while (!done_) ServeSentMessages();
             worker_.join();
         }
-        cx_.longOperationActive = false;
+        active_ = false;
     }
     void Start(std::thread worker) { worker_ = std::move(worker); }
 
 private:
-    RunContext& cx_;
+    std::atomic<bool>& active_;
     const std::atomic<bool>& done_;
     std::thread worker_;
 };
 
 }  // namespace
 
-void RunLongOperation(RunContext& cx, const std::function<void()>& work, const std::function<void()>& eachTurn) {
+void RunLongOperation(const LongOperationLoop& loop, const std::function<void()>& work,
+                      const std::function<void()>& eachTurn) {
     std::atomic<bool> done{false};
     std::exception_ptr failure;
     DWORD mainThread = ::GetCurrentThreadId();
-    cx.longOperationActive = true;
+    loop.active = true;
     {
-        WorkerGuard guard(cx, done);
+        WorkerGuard guard(loop.active, done);
         guard.Start(std::thread([&] {
             try {
                 work();
@@ -63,10 +64,10 @@ void RunLongOperation(RunContext& cx, const std::function<void()>& work, const s
         while (!done) {
             eachTurn();
             if (done) break;
-            if (cx.silent)
+            if (loop.silent)
                 ServeSentMessages();
             else
-                cx.host.WaitForMessage();
+                loop.waitForMessage();
         }
     }
     if (failure) std::rethrow_exception(failure);

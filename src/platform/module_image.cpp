@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "bootstrap/package.h"
+#include "platform/image_headers.h"
 #include "platform/version_resource.h"
 
 namespace qv::win {
@@ -24,6 +24,16 @@ std::uint32_t ImageSize(HMODULE module) {
     if (!base || !::VirtualQuery(base, &mbi, sizeof mbi)) return 0;
     std::size_t readable = reinterpret_cast<const unsigned char*>(mbi.BaseAddress) + mbi.RegionSize - base;
     return ImageSizeFromHeaders(base, readable);
+}
+
+bool ResourceBytes(HMODULE module, const char* name, std::string& bytes) {
+    HRSRC found = ::FindResourceA(module, name, MAKEINTRESOURCEA(10));  // RT_RCDATA
+    if (found == nullptr) return false;
+    HGLOBAL loaded = ::LoadResource(module, found);
+    const void* data = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+    if (data == nullptr) return false;
+    bytes.assign(static_cast<const char*>(data), ::SizeofResource(module, found));
+    return true;
 }
 
 std::string FileVersionText(const std::string& path) {

@@ -1,4 +1,4 @@
-// The running module: its file, its version and the end of its image.
+// A module: its file, its version, its resources and the end of its image.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,8 @@ namespace qv::win {
 std::string ModuleFileName(HMODULE module);
 // The end of the module's image (the largest section end in its file).
 std::uint32_t ImageSize(HMODULE module);
+// The bytes of an RCDATA resource; false when the module has none of that name.
+bool ResourceBytes(HMODULE module, const char* name, std::string& bytes);
 // "major.minor.release.build" of a file's version resource; "0.0.0.0"
 // without one.
 std::string FileVersionText(const std::string& path);

@@ -1,6 +1,8 @@
 # The sources of this folder, by library (see src/CMakeLists.txt).
 list(APPEND qv_core_sources
   platform/folder_security_rules.cpp
+  platform/restart_renames.cpp
+  platform/image_headers.cpp
 )
 list(APPEND qv_platform_sources
   platform/files.cpp
@@ -15,4 +17,6 @@ list(APPEND qv_platform_sources
   platform/long_operation.cpp
   platform/file_facts.cpp
   platform/folder_security.cpp
+  platform/folder_picker.cpp
+  platform/shell_run.cpp
 )

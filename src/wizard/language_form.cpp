@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/handles.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 namespace qv::win {
 

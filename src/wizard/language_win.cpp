@@ -5,20 +5,15 @@
 #include <algorithm>
 
 #include "common/text.h"
-#include "platform/handles.h"
+#include "platform/file_facts.h"
 #include "wizard/language_form.h"
 
 namespace qv::win {
 
 std::vector<std::string> WinLanguageHost::FindTranslationFiles(const std::string& folder) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA data;
-    UniqueFind find(::FindFirstFileA((folder + "translations.*").c_str(), &data));
-    if (find) {
-        do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-        } while (::FindNextFileA(find.get(), &data));
-    }
+    for (const DirectoryEntry& entry : SystemFileView().List(folder, "translations.*"))
+        if (!entry.folder) names.push_back(entry.name);
     // The order of an NTFS listing, whatever the file system below.
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return Upper8Bit(a) < Upper8Bit(b); });

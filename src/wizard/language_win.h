@@ -1,7 +1,7 @@
 // The language selection's system side on Windows.
 #pragma once
 
-#include "wizard/language_host.h"
+#include "engine/language_host.h"
 
 namespace qv::win {
 

@@ -1,7 +1,6 @@
 #include "wizard/pool_template.h"
 
 #include <commctrl.h>
-#include <shlobj.h>
 
 #include <map>
 
@@ -9,7 +8,8 @@
 #include "common/text.h"
 #include "engine/run_context.h"
 #include "platform/files.h"
-#include "wizard/message_table.h"
+#include "platform/folder_picker.h"
+#include "common/message_table.h"
 #include "wizard/toolkit/page_rules.h"
 #include "platform/working_folder.h"
 
@@ -268,15 +268,8 @@ void PoolTemplate::ClickAction(Control& c) {
             break;
         case 4: {
             const bool button = c.IsA("TButton") || c.IsA("TRzBmpButton");
-            BROWSEINFOA info{};
-            info.hwndOwner = window();
-            info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | (button ? 0 : BIF_NONEWFOLDERBUTTON);
-            if (LPITEMIDLIST chosen = ::SHBrowseForFolderA(&info)) {
-                char path[MAX_PATH] = {};
-                const bool ok = ::SHGetPathFromIDListA(chosen, path);
-                ::CoTaskMemFree(chosen);
-                if (ok && (path[0] != '\0' || !button)) ApplyBrowsedFolder(path);
-            }
+            auto chosen = ChooseFolder("", reinterpret_cast<std::uintptr_t>(window()), button);
+            if (chosen && (!chosen->empty() || !button)) ApplyBrowsedFolder(*chosen);
             break;
         }
         case 5:

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "wizard/dialog_rules.h"
-#include "wizard/page_host.h"
-#include "wizard/progress_state.h"
+#include "engine/page_host.h"
+#include "engine/progress_state.h"
 #include "wizard/target_folder.h"
-#include "wizard/translation_tables.h"
+#include "common/translation_tables.h"
 #include "wizard/toolkit/page.h"
 
 namespace qv {

@@ -1,11 +1,6 @@
 # The sources of this folder, by library (see src/CMakeLists.txt).
 list(APPEND qv_core_sources
-  wizard/message_table.cpp
-  wizard/translation_tables.cpp
   wizard/translation_form.cpp
-  wizard/language_names.cpp
-  wizard/language_selection.cpp
-  wizard/progress_state.cpp
   wizard/form_file.cpp
   wizard/form_numbers.cpp
   wizard/form_properties.cpp

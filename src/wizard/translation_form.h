@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "wizard/form_file.h"
-#include "wizard/translation_tables.h"
+#include "common/translation_tables.h"
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "wizard/page_host.h"
+#include "engine/page_host.h"
 #include "wizard/pool_template.h"
 
 namespace qv::win {

@@ -13,8 +13,8 @@
 #include "bootstrap/win_host.h"
 #include "engine/run_context.h"
 #include "platform/files.h"
-#include "wizard/language_names.h"
-#include "wizard/language_selection.h"
+#include "common/language_names.h"
+#include "engine/language_selection.h"
 #include "wizard/language_win.h"
 
 using namespace qv;

@@ -11,7 +11,6 @@
 
 #include "bootstrap/win_host.h"
 #include "common/errors.h"
-#include "engine/run_context.h"
 #include "platform/long_operation.h"
 
 using namespace qv;
@@ -30,11 +29,9 @@ TEST(LongOperation, AFailureOnEitherSideReachesTheCallerAfterTheWorkerEnded) {
         {"worker, with windows", false, true, 0, "work failed"},
     };
     for (const Case& c : cases) {
-        SetupScript script;
         win::WinHost host;
-        Trace trace;
-        RunContext cx(script, StartupValues{}, host, trace);
-        cx.silent = c.silent;
+        std::atomic<bool> active{false};
+        win::LongOperationLoop loop{active, c.silent, [&] { host.WaitForMessage(); }};
         std::atomic<bool> workEnded{false};
         std::atomic<int> turns{0};
         auto work = [&] {
@@ -45,16 +42,16 @@ TEST(LongOperation, AFailureOnEitherSideReachesTheCallerAfterTheWorkerEnded) {
             if (c.workFails) throw ScriptError("work failed");
         };
         auto eachTurn = [&] {
-            EXPECT_TRUE(cx.longOperationActive) << c.what;
+            EXPECT_TRUE(active) << c.what;
             if (++turns == c.failingTurn) throw ScriptError("turn failed");
         };
         try {
-            win::RunLongOperation(cx, work, eachTurn);
+            win::RunLongOperation(loop, work, eachTurn);
             ADD_FAILURE() << c.what << ": no error";
         } catch (const ScriptError& e) {
             EXPECT_STREQ(e.what(), c.expected) << c.what;
         }
         EXPECT_TRUE(workEnded) << c.what;
-        EXPECT_FALSE(cx.longOperationActive) << c.what;
+        EXPECT_FALSE(active) << c.what;
     }
 }

@@ -9,7 +9,7 @@
 #include "file_io.h"
 #include "json_fields.h"
 #include "kit_error.h"
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 namespace qv::kit {
 

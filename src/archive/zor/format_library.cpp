@@ -5,6 +5,7 @@
 #include "archive/bridge/status.h"
 #include "archive/sevenzip/archive_error.h"
 #include "archive/sevenzip/coder.h"
+#include "archive/staged_libraries.h"
 #include "archive/staged_library_load.h"
 #include "platform/registry.h"
 
@@ -136,7 +137,7 @@ struct Sink {
 }  // namespace
 
 FormatLibrary::FormatLibrary() {
-    const std::optional<std::string> path = win::ReadRegistryString(HKEY_CURRENT_USER, kLibrariesKey, kLibrariesValue);
+    const std::optional<std::string> path = win::ReadRegistryString(HKEY_CURRENT_USER, kStagedLibrariesKey, kStagedLibrariesValue);
     if (!path || path->empty()) ThrowMissing("the \"Path\" value is missing");
     std::string folder = *path;
     if (folder.back() != '\\') folder += '\\';

@@ -20,17 +20,11 @@
 
 namespace qv::zor {
 
-// Where the staged libraries are found.
-constexpr const char* kLibrariesKey = "SOFTWARE\\Zembrot\\Quorvex\\Seven Zip";
-constexpr const char* kLibrariesValue = "Path";
-
 class FormatLibrary {
 public:
     // Throws ArchiveError(LibraryMissing) without the value or the library, or
     // when the library differs from the stub's resource.
     FormatLibrary();
-
-    const std::string& CodecFolder() const { return codecFolder_; }
 
 private:
     friend class FormatArchive;

@@ -16,8 +16,6 @@ namespace {
 
 // The question the answer callback is asked: may an existing file be replaced?
 constexpr std::intptr_t kAskReplaceFile = 1;
-constexpr std::int32_t kAnswerYes = 1;
-constexpr std::int32_t kAnswerYesToAll = 4;
 
 // The attributes a file or folder can be given; the rest describe how the
 // archiving system stored it.
@@ -146,8 +144,8 @@ bool WinExtractTarget::MayReplace(const std::wstring& file, const Entry& entry) 
     const std::string name = ListedName(entry.path);
     const std::int32_t answer = answer_(kAskReplaceFile, reinterpret_cast<std::intptr_t>(existing.c_str()),
                                         reinterpret_cast<std::intptr_t>(name.c_str()), 0, 0, 0, 0, 0, 0, 0);
-    if (answer == kAnswerYesToAll) replaceAll_ = true;
-    return answer == kAnswerYes || answer == kAnswerYesToAll;
+    if (answer == kZorReplaceAll) replaceAll_ = true;
+    return answer == kZorReplace || answer == kZorReplaceAll;
 }
 
 std::unique_ptr<sevenzip::OutputFile> WinExtractTarget::CreateOutputFile(const Entry& entry,

@@ -174,7 +174,7 @@ std::int32_t ZOR_CALL ExtractArchive(const char* archive, std::int32_t, const ch
                 return progress(name.c_str(), done, total) != 0;
             };
         }
-        opened->archive.Extract(chosen, flat != 0, folder, report);
+        opened->archive.Extract(chosen, flat != kZorKeepFolders, folder, report);
         return 1;
     } catch (const ArchiveError& e) {
         return Fail(ExtractErrorCode(e));

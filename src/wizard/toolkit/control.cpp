@@ -119,12 +119,6 @@ void Control::SetProperty(std::string_view name, std::string_view text) {
     }
 }
 
-std::vector<std::string> Control::PropertyNames() const {
-    std::vector<std::string> names;
-    for (const FormProperty& p : model_.properties) names.push_back(p.name);
-    return names;
-}
-
 std::string Control::Text() const { return Property(ShowsText(*this) ? "Text" : "Caption").value_or(""); }
 
 void Control::SetText(std::string_view text) { SetProperty(ShowsText(*this) ? "Text" : "Caption", text); }

@@ -98,7 +98,6 @@ public:
     // detach. Throws FormError when the text does not fit the property or
     // names no handler; the control is then unchanged.
     void SetProperty(std::string_view name, std::string_view text);
-    std::vector<std::string> PropertyNames() const;
 
     // --- typed shortcuts over the same properties ---
     std::string Text() const;  // Caption or Text, whichever the class shows

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
+#include "platform/restart_renames.h"
 
 using namespace qv;
 

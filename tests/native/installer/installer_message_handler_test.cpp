@@ -5,7 +5,7 @@
 #include <climits>
 #include <vector>
 
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 using namespace qv;
 

@@ -12,8 +12,8 @@
 
 #include "kit_error.h"
 #include "project.h"
-#include "wizard/message_table.h"
-#include "wizard/translation_tables.h"
+#include "common/message_table.h"
+#include "common/translation_tables.h"
 #include "temp_folder.h"
 
 using namespace qv;

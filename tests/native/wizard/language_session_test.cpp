@@ -2,12 +2,12 @@
 // start (default, selection form, silent runs, maintenance with the
 // remembered language, presets), the tables and shared message file reloaded
 // before every command, and the translated parameters of the commands.
-#include "wizard/language_selection.h"
+#include "engine/language_selection.h"
 
 #include <gtest/gtest.h>
 
+#include "common/message_table.h"
 #include "script_run.h"
-#include "wizard/message_table.h"
 
 using namespace qv;
 using qv::testing::FakeHost;

@@ -1,4 +1,4 @@
-#include "wizard/message_table.h"
+#include "common/message_table.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "common/text.h"
 #include "wizard/dialog_rules.h"
-#include "wizard/progress_state.h"
+#include "engine/progress_state.h"
 #include "wizard/target_folder.h"
 
 namespace qv {

@@ -1,14 +1,14 @@
 // The translation tables and their lookups, the system language names, the
 // choice of candidates and the preselection of the language form, and the
 // translation of a dialog's form tree.
-#include "wizard/translation_tables.h"
+#include "common/translation_tables.h"
 
 #include <gtest/gtest.h>
 
 #include "common/errors.h"
 #include "wizard/form_properties.h"
-#include "wizard/language_names.h"
-#include "wizard/language_selection.h"
+#include "common/language_names.h"
+#include "engine/language_selection.h"
 #include "wizard/translation_form.h"
 
 using namespace qv;

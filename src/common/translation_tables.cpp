@@ -1,4 +1,4 @@
-#include "wizard/translation_tables.h"
+#include "common/translation_tables.h"
 
 #include "common/errors.h"
 #include "common/text.h"

@@ -1,9 +1,9 @@
-#include "wizard/language_selection.h"
+#include "engine/language_selection.h"
 
 #include "common/text.h"
 #include "engine/exit_codes.h"
-#include "wizard/language_names.h"
-#include "wizard/message_table.h"
+#include "common/language_names.h"
+#include "common/message_table.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "wizard/progress_state.h"
+#include "engine/progress_state.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "actions/shell_run.h"
+#include "platform/shell_run.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -22,16 +22,7 @@ unsigned long ShellRun(const std::string& file, const std::string& arguments, bo
     }
     UniqueHandle process(info.hProcess);
     if (!process) return 0;
-    if (wait) {
-        for (;;) {
-            MSG msg;
-            while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-            if (::WaitForSingleObject(process.get(), 1000) != WAIT_TIMEOUT) break;
-        }
-    }
+    if (wait) ::WaitForSingleObject(process.get(), INFINITE);
     DWORD code = kStillRunning;
     ::GetExitCodeProcess(process.get(), &code);
     return code;

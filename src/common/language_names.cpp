@@ -1,4 +1,4 @@
-#include "wizard/language_names.h"
+#include "common/language_names.h"
 
 #include "common/text.h"
 

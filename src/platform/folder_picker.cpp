@@ -1,4 +1,4 @@
-#include "installer/source_folder_browser.h"
+#include "platform/folder_picker.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -6,11 +6,11 @@
 
 namespace qv::win {
 
-std::optional<std::string> ChooseFolder(const std::string& title, std::uintptr_t owner) {
+std::optional<std::string> ChooseFolder(const std::string& title, std::uintptr_t owner, bool newFolderButton) {
     BROWSEINFOA info = {};
     info.hwndOwner = reinterpret_cast<HWND>(owner);
-    info.lpszTitle = title.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.lpszTitle = title.empty() ? nullptr : title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | (newFolderButton ? 0 : BIF_NONEWFOLDERBUTTON);
     HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderA(&info);
     std::optional<std::string> folder;
