@@ -200,7 +200,7 @@ void MapCommand(const nlohmann::json& object, std::size_t position, const std::s
                 throw KitError(what + " is a lone \"$\", which the setup package cannot carry");
             s.parameters.push_back(std::move(text));
         }
-        s.parameters.resize(s.parameters.size() + count - params.size());
+        for (std::size_t i = params.size(); i < count; ++i) s.parameters.push_back("");
     }
     s.commandNames.push_back(name);
     s.commandIds.push_back(id);
