@@ -232,8 +232,8 @@ def make_setup(tmp_path, kit):
         (folder / "setup.json").write_text(json.dumps(project, indent=2), encoding="utf-8")
         out_dir = tmp_path / out
         result = subprocess.run([str(kit.tool), "build", str(folder / "setup.json"), "--out", str(out_dir),
-                                 "--stub", str(stub or kit.stub), "--zor", str(kit.zor)] + (["--unchecked"] if unchecked else []),
-                                capture_output=True, text=True)
+                                 "--stub", str(stub or kit.stub), "--zor", str(kit.zor)]
+                                + (["--unchecked"] if unchecked else []), capture_output=True, text=True)
         assert result.returncode == 0, result.stderr
         return out_dir / (project["setup"] + ".exe")
     return make

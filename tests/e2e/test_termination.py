@@ -74,7 +74,7 @@ def test_termination_sets_the_exit_code_and_nothing_runs_after_it(make_setup, ru
     ([cmd("GoTo Label", "NOWHERE")], 11, "validation failed"),
 ], ids=["runtime-error", "validation"])
 def test_a_failed_run_reaches_a_windows_parent_as_a_failure(make_setup, run_setup, wine, script, code, why):
-    exe = make_setup(project(script), FILES)
+    exe = make_setup(project(script), FILES, unchecked=True)
     run = run_setup(exe, "/s")
     assert (run.code, run.trace.exit) == (code % 256, (code, why)), f"{run.output}\n{run.trace}"
     assert exit_code_seen_by_windows(wine, exe, "/s") == code
