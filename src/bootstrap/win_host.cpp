@@ -2,11 +2,12 @@
 
 #include "bootstrap/win_host.h"
 
+#include "bootstrap/machine_restart.h"
 #include "common/errors.h"
 #include "installer/product_queries.h"
-#include "platform/handles.h"
 #include "platform/file_facts.h"
 #include "platform/files.h"
+#include "platform/handles.h"
 #include "platform/registry.h"
 #include "platform/system_facts.h"
 #include "wizard/toolkit/page.h"
@@ -99,17 +100,6 @@ namespace {
 
 const char* kRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\";
 
-void EnableShutdownPrivilege() {
-    HANDLE raw = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw)) return;
-    UniqueHandle token(raw);
-    TOKEN_PRIVILEGES privileges = {};
-    if (!::LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid)) return;
-    privileges.PrivilegeCount = 1;
-    privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-    ::AdjustTokenPrivileges(token.get(), FALSE, &privileges, 0, nullptr, nullptr);
-}
-
 }  // namespace
 
 void WinHost::WriteRunEntry(bool machineHive, const std::string& name, const std::string& command) {
@@ -120,17 +110,6 @@ void WinHost::DeleteRunEntry(bool machineHive, const std::string& name) {
     DeleteRegistryValue(machineHive ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, kRunKey, name);
 }
 
-void WinHost::RequestRestart() {
-    // Test runs name a file here instead: a restart would end every program
-    // of the test machine's session.
-    char simulate[MAX_PATH] = {};
-    if (::GetEnvironmentVariableA("QUORVEX_SIMULATE_RESTART", simulate, sizeof simulate) > 0) {
-        std::string log = ReadWholeFile(simulate).value_or("");
-        WriteWholeFile(simulate, log + "restart requested\r\n");
-        return;
-    }
-    if (win::IsNtFamily()) EnableShutdownPrivilege();
-    ::ExitWindowsEx(EWX_REBOOT, 0);
-}
+void WinHost::RequestRestart() { RestartMachine(); }
 
 }  // namespace qv::win

@@ -16,13 +16,6 @@ namespace qv::win {
 
 namespace {
 
-// Protected ("P"): nothing inherited from the shared parent folder, whose
-// rights let every user add files. Container and object inherit (OICI).
-// Owned by the administrators, so that the account that happened to create
-// the folder keeps no right to change its access list.
-constexpr const char* kAdministratorsOnly =
-    "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
-
 struct LocalFreer {
     void operator()(void* p) const { ::LocalFree(p); }
 };
@@ -82,7 +75,7 @@ bool CreateFolderWith(const std::string& path, const std::string& sddl) {
 // A new folder that is closed from its first moment: one made first and
 // closed afterwards would, for that moment, take the shared parent's rights
 // that let every user add files.
-bool CreateClosedFolder(const std::string& path) { return CreateFolderWith(path, kAdministratorsOnly); }
+bool CreateClosedFolder(const std::string& path) { return CreateFolderWith(path, ClosedFolderDescriptor()); }
 
 // The full long form, so that a short (8.3) spelling of the same path
 // compares equal.
@@ -117,10 +110,9 @@ void SecureCacheParent(const std::string& cache) {
         ForceDirectories(FolderOfPath(parent));
         if (!CreateClosedFolder(parent) && !DirectoryExists(parent)) Refuse(cache, "its parent cannot be created");
     }
-    if (Attributes(parent) & FILE_ATTRIBUTE_REPARSE_POINT) Refuse(cache, "its parent folder is a link");
-    std::optional<FolderSecurity> security = ReadFolderSecurity(parent);
-    if (!security || !OwnerIsTrusted(security->owner, RunningUserSid()))
-        Refuse(cache, "its parent folder belongs to another user");
+    bool isLink = Attributes(parent) & FILE_ATTRIBUTE_REPARSE_POINT;
+    if (std::optional<std::string> problem = CacheParentProblem(isLink, ReadFolderSecurity(parent), RunningUserSid()))
+        Refuse(cache, *problem);
 }
 
 // A loose folder is renamed to a free name beside it, which no one can
@@ -147,10 +139,7 @@ bool RunsElevated() { return IsAdministrator() || RunningUserSid() == "S-1-5-18"
 bool CreatePrivateFolder(const std::string& path) {
     std::string user = RunningUserSid();
     if (user.empty()) return false;
-    // Protected, so nothing of the shared parent's rights reaches it; the
-    // owner stays the creator's default, which the system sets without
-    // further privileges.
-    return CreateFolderWith(path, "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + user + ")");
+    return CreateFolderWith(path, PrivateFolderDescriptor(user));
 }
 
 std::optional<FolderSecurity> ReadFolderSecurity(const std::string& folder) {

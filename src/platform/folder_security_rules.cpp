@@ -44,6 +44,19 @@ bool FolderAccessIsLoose(const FolderSecurity& security, const std::string& runn
     return false;
 }
 
+std::string ClosedFolderDescriptor() { return "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"; }
+
+std::string PrivateFolderDescriptor(const std::string& runningUser) {
+    return "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + runningUser + ")";
+}
+
+std::optional<std::string> CacheParentProblem(bool isLink, const std::optional<FolderSecurity>& parent,
+                                              const std::string& runningUser) {
+    if (isLink) return "its parent folder is a link";
+    if (!parent || !OwnerIsTrusted(parent->owner, runningUser)) return "its parent folder belongs to another user";
+    return std::nullopt;
+}
+
 bool PathIsInsideFolder(std::string_view path, std::string_view folder) {
     std::string p = WithoutTrailingBackslashes(path), f = WithoutTrailingBackslashes(folder);
     if (f.empty() || p.size() < f.size() || p.compare(0, f.size(), f) != 0) return false;

@@ -1,7 +1,7 @@
 // Whether a folder's access list lets someone other than the system and the
-// administrators change what is in it. The decision works on the list as
-// text and numbers, apart from the calls that read it, so that it is tested
-// on its own.
+// administrators change what is in it, and which lists new folders get. The
+// decisions work on lists as text and numbers, apart from the calls that
+// read and set them, so that they are tested on their own.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,29 @@ bool FolderAccessIsLoose(const FolderSecurity& security, const std::string& runn
 // service, or the account that runs the setup (`runningUser`). Any other
 // owner can change the folder's list and so move what is in it aside.
 bool OwnerIsTrusted(const std::string& owner, const std::string& runningUser);
+
+// The security descriptors, in the system's descriptor text, that new
+// folders are created with. Both lists are protected, so that nothing of a
+// shared parent's rights (which let every user add files) reaches them, and
+// every entry is inherited by files and subfolders.
+//
+// A product cache and a missing folder above it: owned by the
+// administrators, so that the account that happened to create the folder
+// keeps no right to change its list; full control for the system and the
+// administrators, read and run for the users.
+std::string ClosedFolderDescriptor();
+// The workspace of an elevated run: full control for the system, the
+// administrators and the running user (`runningUser`, a SID text), nothing
+// for anyone else, not even reading. It names no owner: the creator's
+// default, which the system sets without further privileges.
+std::string PrivateFolderDescriptor(const std::string& runningUser);
+
+// Why no product cache may go below the existing folder `parent`, or
+// nothing when it may: a link may lead anywhere, and an owner other than
+// those OwnerIsTrusted accepts could move the cache aside and put another
+// in its place. Security that cannot be read counts as another user's.
+std::optional<std::string> CacheParentProblem(bool isLink, const std::optional<FolderSecurity>& parent,
+                                              const std::string& runningUser);
 
 // Whether `path` is the folder itself or lies below it. Both are full paths;
 // letter case and a trailing backslash do not matter.

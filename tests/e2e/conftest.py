@@ -171,6 +171,14 @@ def windows_tools(wine, *tools):
 
 
 @pytest.fixture(scope="session")
+def test_stub(wine):
+    """The stub built for tests (tests/driver): the shipped one, except that a
+    restart request appends "restart requested" to the file that
+    QUORVEX_SIMULATE_RESTART names instead of restarting the machine."""
+    return windows_tools(wine, "qvteststub.exe") / "qvteststub.exe"
+
+
+@pytest.fixture(scope="session")
 def gui_tools(wine):
     """The folder of the GUI test tools qvdriver.exe and qvpageview.exe."""
     return windows_tools(wine, "qvdriver.exe", "qvpageview.exe")
@@ -214,10 +222,11 @@ def kit(wine):
 @pytest.fixture
 def make_setup(tmp_path, kit):
     """make_setup(project, files={relative path: text or bytes}, out="out",
-    unchecked=False) -> path of the built setup executable. The project's JSON
-    and files go into tmp_path/project, the setup into tmp_path/out;
-    `unchecked` builds a script that the kit's checks refuse."""
-    def make(project: dict, files=None, out="out", unchecked=False):
+    unchecked=False, stub=None) -> path of the built setup executable. The
+    project's JSON and files go into tmp_path/project, the setup into
+    tmp_path/out; `unchecked` builds a script that the kit's checks refuse;
+    `stub` builds on another stub than the shipped one (test_stub)."""
+    def make(project: dict, files=None, out="out", unchecked=False, stub=None):
         folder = tmp_path / "project"
         for name, content in (files or {}).items():
             path = folder / name
@@ -229,8 +238,8 @@ def make_setup(tmp_path, kit):
         (folder / "setup.json").write_text(json.dumps(project, indent=2), encoding="utf-8")
         out_dir = tmp_path / out
         result = subprocess.run([str(kit.tool), "build", str(folder / "setup.json"), "--out", str(out_dir),
-                                 "--stub", str(kit.stub), "--zor", str(kit.zor)] + (["--unchecked"] if unchecked else []),
-                                capture_output=True, text=True)
+                                 "--stub", str(stub or kit.stub), "--zor", str(kit.zor)]
+                                + (["--unchecked"] if unchecked else []), capture_output=True, text=True)
         assert result.returncode == 0, result.stderr
         return out_dir / (project["setup"] + ".exe")
     return make

@@ -8,7 +8,10 @@
 
    "inspect" prints one line per fact: caption, label, ok, cancel, items,
    selected, size (client width x height in pixels), dpi. Exit code 0, or 2
-   when no such form appears within 60 seconds. */
+   when no such form appears within 60 seconds.
+
+   Actions are posted to the form's thread, which handles them in order; the
+   caller sees their effect in how the run ends. */
 #include <windows.h>
 #include <stdio.h>
 #include <string.h>
@@ -64,20 +67,21 @@ static void key(HWND form, WPARAM vk) {
     HWND combo = FindWindowExA(form, NULL, "ComboBox", NULL);
     PostMessageA(combo, WM_KEYDOWN, vk, 1);
     PostMessageA(combo, WM_KEYUP, vk, 0xC0000001);
-    Sleep(300);
 }
 
 static void click(HWND button) {
     PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    Sleep(300);
 }
 
 int main(int argc, char **argv) {
     if (argc < 3) return 1;
     HWND form = find_form(argv[1]);
     if (!form) return 2;
-    Sleep(500);  /* the form has painted */
+    /* A message sent to the form returns once its thread takes messages,
+       that is, once the form has set up its controls. */
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 60000, &answer)) return 2;
     for (int i = 2; i < argc; ++i) {
         const char *a = argv[i];
         if (!strcmp(a, "inspect")) inspect(form);

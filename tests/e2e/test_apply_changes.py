@@ -24,13 +24,16 @@ def log_text(log):
 
 
 def test_install_writes_the_properties_installs_and_logs(tmp_path, make_setup, run_setup, wine, product):
-    exe = make_setup(apply_project(), apply_files(product))
+    project = apply_project()
+    project["script"].append(cmd("Is MSI Setup Installed", "$PRODUCTCODE$", "INSTALLED"))
+    exe = make_setup(project, apply_files(product))
     target, log = tmp_path / "target", tmp_path / "logs" / "install.log"
     run = run_apply(wine, run_setup, exe, target, log, "CMDLINEPROBE=1", "/k=secret-word")
     assert run.code == 0, run.output
     v = run.trace.variables
     assert v["RES"] == "COMPLETE", str(run.trace)
     assert v["LASTERROR"] == ""
+    assert v["INSTALLED"] == "TRUE"
     assert (target / "payload.txt").read_bytes() == b"installed\r\n"
     # The Property table got the recorded values, the later of two pairs of
     # a name winning: the registry rows read them back.
@@ -47,6 +50,7 @@ def test_install_writes_the_properties_installs_and_logs(tmp_path, make_setup, r
     run = run_setup(exe, "/s", "MODE=REMOVE", timeout=300)
     assert run.code == 0, run.output
     assert run.trace.variables["RES"] == "COMPLETE", str(run.trace)
+    assert run.trace.variables["INSTALLED"] == "FALSE"
     assert not (target / "payload.txt").exists()
     assert installed_value(wine, product, "Activation") is None
 

@@ -2,6 +2,7 @@
 result texts, and "Run Light Mode Setup" wrapping, running and unwrapping a
 package that carries no runtime of its own."""
 
+import re
 import shutil
 import subprocess
 
@@ -40,6 +41,46 @@ def test_extract_7zip_archive_results(tmp_path, make_setup, run_setup, wine):
     assert v["R2"] == "The archive file was not found"
     assert v["R3"] == "The archive cannot be opened: unsupported archive or incorrect password"
     assert (target / "again" / "sub" / "inner.txt").exists()  # an empty result parameter sets nothing
+    assert run.trace.starting("runtime error") == []
+
+
+WRONG_PASSWORD = "The archive cannot be opened: unsupported archive or incorrect password"
+
+
+def test_extract_7zip_archive_with_a_password(tmp_path, make_setup, run_setup, wine):
+    """Parameter 4 is the password: with encrypted names a wrong or missing
+    one fails the listing; with only the contents encrypted the listing works
+    and the extraction fails with the library's code after "#"."""
+    support = tmp_path / "project" / "support"
+    content = {"top.txt": "top\n", "sub/inner.txt": "inner\n"}
+    make_archive(support, "names.7z", content, "-pSecret42", "-mhe=on")
+    make_archive(support, "contents.7z", content, "-pSecret42", "-mhe=off")
+    cases = [  # result variable, archive, password, what it gives
+        ("R1", "names.7z", "$PASSWORD$", "SUCCESS"),
+        ("R2", "contents.7z", "Secret42", "SUCCESS"),
+        ("R3", "names.7z", "secret42", WRONG_PASSWORD),
+        ("R4", "names.7z", "", WRONG_PASSWORD),
+        ("R5", "contents.7z", "Wrong", "#"),
+        ("R6", "contents.7z", "", "#"),
+    ]
+    exe = make_setup(project([cmd("Extract 7Zip Archive", "$SUPPORTDIR$" + archive, "$OUT$" + name + "\\", name,
+                                  password, "TRUE", "TRUE") for name, archive, password, _ in cases]), FILES)
+    target = tmp_path / "extracted"
+    run = run_setup(exe, "/s", "OUT=" + wine.to_windows(target) + "\\", "PASSWORD=Secret42")
+    assert run.code == 0, run.output
+    v = run.trace.variables
+    for name, archive, password, result in cases:
+        if result == "#":
+            assert re.fullmatch(r"#\d+", v[name]), f"{name} {archive} {password!r}: {v[name]}"
+        else:
+            assert v[name] == result, f"{name} {archive} {password!r}: {v[name]}"
+        if result == "SUCCESS":
+            assert (target / name / "top.txt").read_text() == "top\n"
+            assert (target / name / "sub" / "inner.txt").read_text() == "inner\n"
+    assert [f for name in ("R3", "R4") for f in (target / name).rglob("*") if f.is_file()] == []
+    # The password stays out of the trace, also where a result or the
+    # command's parameters would carry it.
+    assert "Secret42" not in str(run.trace)
     assert run.trace.starting("runtime error") == []
 
 

@@ -18,14 +18,17 @@ UNINSTALL = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
 IDENT_CACHE = "HKLM\\SOFTWARE\\Zembrot\\Quorvex\\Ident.Cache\\"
 
 # Two deferred programs after the files: the first leaves a mark in the
-# setup's temporary folder and keeps the installer busy long enough to press
-# Cancel. Wine's installer heeds the handler's cancel answer only when a
-# custom action starts, so the second gives it one to heed. The package is a
-# 32-bit one; where only 64-bit code runs its SystemFolder holds no
-# programs, so the 64-bit system folder's command processor runs them.
+# setup's temporary folder and keeps the installer busy until the test takes
+# the mark away again (after Cancel is pressed and confirmed), or for five
+# minutes at most when no test does. Wine's installer heeds the handler's
+# cancel answer only when a custom action starts, so the second gives it one
+# to heed. The package is a 32-bit one; where only 64-bit code runs its
+# SystemFolder holds no programs, so the 64-bit system folder's command
+# processor runs them.
 BUSY_AFTER_FILES = [
     "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('BusyAWhile', 1058, 'TARGETDIR', "
-    "'[System64Folder]cmd.exe /c echo busy>[MSINTEMP][ProductCode].busy & ping -n 11 127.0.0.1')",
+    "'[System64Folder]cmd.exe /c echo busy>[MSINTEMP][ProductCode].busy & for /l %i in (1,1,300) do "
+    "@if exist [MSINTEMP][ProductCode].busy ping -n 2 127.0.0.1>nul')",
     "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('AfterTheWait', 1058, 'TARGETDIR', "
     "'[System64Folder]cmd.exe /c rem')",
     *("INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) "
@@ -117,7 +120,10 @@ def test_cancel_on_the_progress_page_stops_the_installer(tmp_path, make_setup, w
         wizard.on("Installing " + title, "click", "CancelButton")
         wizard.on("Quorvex")
         wizard.shot(SHOTS / "test_cancel_on_the_progress_page_stops_the_installer" / "01-confirm-cancel.png")
-        wizard.on("Quorvex", "click", "=Yes")
+        # The box is gone once the setup has its answer: only then may the
+        # installer go on to the next custom action, where it heeds it.
+        wizard.on("Quorvex", "click", "=Yes", "gone")
+        busy.unlink()
         trace = wizard.finish()
     finally:
         wizard.kill()

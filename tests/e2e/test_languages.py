@@ -3,6 +3,9 @@ silently with the default language, a preset language and, in maintenance,
 the remembered one; the language selection form is shown under Xvfb, looked
 at (screenshots in the test's folder) and answered with keys and clicks."""
 
+import json
+import os
+import signal
 import subprocess
 from pathlib import Path
 
@@ -10,6 +13,7 @@ import pytest
 
 from conftest import EMPTY_PRODUCT_FILES, INSTALLED_FILES, assert_ran_through, cmd, package_code, project, windows_env
 from setup_files import Trace
+from wizard_pages import label, page
 
 HERE = Path(__file__).resolve().parent
 CAPTION = "Select Setup Language"
@@ -207,3 +211,40 @@ def test_the_form_scales_with_the_screens_dpi(make_setup, wine, form_driver, tmp
         subprocess.run(["wineserver", "-k"], env=wine.env, check=False)
     for small, large in zip(sizes[96], sizes[144]):
         assert abs(large / small - 1.5) < 0.1, sizes
+
+
+def test_a_page_shows_its_translated_caption_and_controls(make_setup, wine, gui_tools):
+    welcome = page("Welcome", "Welcome", label("Label1", "Welcome to $TITLE$"))
+    translations = {
+        "languages": ["German", "French"],
+        "dialogs": [
+            {"dialog": "Welcome.dfm", "control": "Welcome.dfm",
+             "texts": {"German": "Willkommen", "French": "Bienvenue"}},
+            {"dialog": "Welcome.dfm", "control": "Label1",
+             "texts": {"German": "Willkommen bei $TITLE$", "French": "Bienvenue dans $TITLE$"}},
+            {"dialog": "Welcome.dfm", "control": "NextButton", "texts": {"German": "Weiter >", "French": "Suivant >"}},
+        ],
+    }
+    # The setup's default language, with no language dialog and no preset.
+    proj = project(default="French", script=[cmd("Display Dialog", "Welcome", "RESULT", "TRUE")],
+                   translations=translations, dialogs=[{"name": "Welcome", "form": "forms/Welcome.txt", "rules": []}])
+    exe = make_setup(proj, {**EMPTY_PRODUCT_FILES, "forms/Welcome.txt": welcome})
+    trace_file = exe.parent / "trace.txt"
+    proc = subprocess.Popen([wine.wine, str(exe), "/trace=" + wine.to_windows(trace_file)],
+                            env=wine.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    try:
+        code, out = wine.run([wine.wine, str(gui_tools / "qvdriver.exe"), "--timeout=60", "wait", "*", "Bienvenue",
+                              "list", "click", "=Suivant >", "gone"], 90, merge_errors=False)
+        assert code == 0, out
+        texts = {c["name"]: c["text"] for c in map(json.loads, out.splitlines()[1:]) if c["name"]}
+        assert texts["Label1"] == "Bienvenue dans E2E Languages", texts
+        assert texts["NextButton"] == "Suivant >" and texts["BackButton"] == "< Back", texts
+        proc.wait(timeout=120)
+    finally:
+        if proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+    trace = Trace.parse(trace_file.read_bytes())
+    assert trace.exit == (0, "end of script"), str(trace)
+    assert trace.variables["RESULT"] == "NEXT"

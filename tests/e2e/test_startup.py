@@ -61,11 +61,28 @@ def _spoil_res(exe):
     exe.with_suffix(".res").write_bytes(b"this is not an archive\r\n" * 20)
 
 
+def _encrypt_res(*switches):
+    """The resource archive is unpacked without a password: one made with a
+    password cannot be, whether its names are encrypted too or only its
+    contents."""
+    def spoil(exe):
+        res = exe.with_suffix(".res")
+        res.unlink()
+        src = exe.parent / "res-src"
+        src.mkdir()
+        (src / "readme.txt").write_text("support file\r\n")
+        subprocess.run(["7zz", "a", "-t7z", "-pSecret42", *switches, str(res), "."], cwd=src, check=True,
+                       capture_output=True)
+    return spoil
+
+
 @pytest.mark.parametrize("support, wix, spoil, message", [
     (False, True, None, "Setup resource not found"),
     (True, True, _spoil_res, "Setup resource decompression failure"),
+    (True, True, _encrypt_res("-mhe=on"), "Setup resource decompression failure"),
+    (True, True, _encrypt_res("-mhe=off"), "Setup resource decompression failure"),
     (True, False, None, "Setup database not found"),
-], ids=["missing-res", "res-not-an-archive", "missing-msi"])
+], ids=["missing-res", "res-not-an-archive", "res-with-password", "res-contents-with-password", "missing-msi"])
 def test_missing_or_damaged_parts_end_start_up(make_setup, run_setup, support, wix, spoil, message):
     exe = make_setup(project([cmd("Set Variable", "A", "1")], support=support, wix=wix), FILES)
     if spoil:

@@ -1,8 +1,9 @@
 """Ending a run early: the exit codes a Windows parent process sees, nothing
 running after a termination command, and the two restart commands with the
-resume entry in the registry. Restarts are simulated: with
-QUORVEX_SIMULATE_RESTART naming a file, the stub appends "restart requested"
-to it instead of asking the system to restart."""
+resume entry in the registry. Restarts are simulated: the setups that
+restart are built on the test stub, which, with QUORVEX_SIMULATE_RESTART
+naming a file, appends "restart requested" to it instead of asking the
+system to restart; the shipped stub reads no such variable."""
 
 import re
 
@@ -112,9 +113,10 @@ def restart_env(wine, restart_file):
     ([], "machine", None),
     (["ALLUSERS=FALSE", r"/m=C:\Media\Package.EXE"], "user", r"c:\media\package.exe"),
 ], ids=["per-user", "all-users", "self-extracting-package"])
-def test_reboot_and_resume_writes_the_resume_entry_that_the_next_run_removes(make_setup, run_setup, wine, tmp_path,
-                                                                              run_keys, args, hive, command_path):
-    exe = make_setup(termination_project(REBOOTING), EMPTY_PRODUCT_FILES)
+def test_reboot_and_resume_writes_the_resume_entry_that_the_next_run_removes(make_setup, test_stub, run_setup, wine,
+                                                                              tmp_path, run_keys, args, hive,
+                                                                              command_path):
+    exe = make_setup(termination_project(REBOOTING), EMPTY_PRODUCT_FILES, stub=test_stub)
     restart = tmp_path / "restart.txt"
     run = run_setup(exe, "/s", "MODE=resume", *args, env=restart_env(wine, restart))
     assert run.code == 0, f"{run.output}\n{run.trace}"
@@ -139,8 +141,8 @@ def test_reboot_and_resume_writes_the_resume_entry_that_the_next_run_removes(mak
     assert restart.read_bytes() == b"restart requested\r\n"
 
 
-def test_reboot_computer_only_requests_the_restart(make_setup, run_setup, wine, tmp_path, run_keys):
-    exe = make_setup(termination_project(REBOOTING), EMPTY_PRODUCT_FILES)
+def test_reboot_computer_only_requests_the_restart(make_setup, test_stub, run_setup, wine, tmp_path, run_keys):
+    exe = make_setup(termination_project(REBOOTING), EMPTY_PRODUCT_FILES, stub=test_stub)
     restart = tmp_path / "restart.txt"
     run = run_setup(exe, "/s", "MODE=reboot", env=restart_env(wine, restart))
     assert run.code == 0, f"{run.output}\n{run.trace}"
@@ -151,11 +153,11 @@ def test_reboot_computer_only_requests_the_restart(make_setup, run_setup, wine, 
     assert run.leftovers == set()
 
 
-def test_reboot_and_resume_leaves_the_passwords_out_of_the_resume_entry(make_setup, run_setup, wine, tmp_path,
-                                                                        run_keys):
+def test_reboot_and_resume_leaves_the_passwords_out_of_the_resume_entry(make_setup, test_stub, run_setup, wine,
+                                                                        tmp_path, run_keys):
     """Every user can read the Run key: the download password and
     password-named presets are not written there (nor to the trace)."""
-    exe = make_setup(termination_project(REBOOTING), EMPTY_PRODUCT_FILES)
+    exe = make_setup(termination_project(REBOOTING), EMPTY_PRODUCT_FILES, stub=test_stub)
     restart = tmp_path / "restart.txt"
     run = run_setup(exe, "/s", "/k=Secret42", "MODE=resume", "DbPassword=Hunter22", "ALLUSERS=FALSE",
                     env=restart_env(wine, restart))

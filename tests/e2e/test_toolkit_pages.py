@@ -110,15 +110,28 @@ def test_a_user_types_checks_selects_and_clicks(page):
     assert code == 1
 
 
+def focus_reaches(drive, name, timeout=10):
+    """Waits until the page's focused control is `name`: keys and clicks
+    reach the page through its message queue, after qvdriver has returned."""
+    deadline = time.time() + timeout
+    while True:
+        _, out = drive("focus")
+        focused = out.splitlines()[-1]
+        if focused == name:
+            return
+        assert time.time() < deadline, f"the focus stays on {focused}, never reaches {name}"
+        time.sleep(0.2)
+
+
 def test_the_keyboard_works_as_in_a_dialog(page):
     drive, events, _ = page
+    drive("click", "CopiesEdit")
+    focus_reaches(drive, "CopiesEdit")
     # Alt+N is the label's mnemonic: its FocusControl takes the focus.
-    drive("click", "CopiesEdit", "sleep", "300", "keys", "%n", "sleep", "500")
-    _, out = drive("focus")
-    assert out.splitlines()[-1] == "NameEdit"
-    drive("keys", "{TAB}", "sleep", "500")
-    _, out = drive("focus")
-    assert out.splitlines()[-1] == "SerialEdit"
+    drive("keys", "%n")
+    focus_reaches(drive, "NameEdit")
+    drive("keys", "{TAB}")
+    focus_reaches(drive, "SerialEdit")
     # Enter presses the default button, Esc the cancel button.
     drive("keys", "{ENTER}")
     wait_for(events, "event Button1Click NextButton OnClick")

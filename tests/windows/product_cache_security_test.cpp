@@ -149,6 +149,8 @@ TEST_F(CacheFolderSecurity, AMissingFolderIsCreatedClosedWithItsParents) {
 
 TEST_F(CacheFolderSecurity, AParentThatBelongsToAnotherUserIsRefused) {
     // Its owner could move a closed cache aside and put another in its place.
+    // Which owners are refused is checked natively (folder security rules);
+    // here that the owner the system reports reaches that decision.
     std::string parent = folder_ + "Application Data";
     ASSERT_TRUE(ForceDirectories(parent));
     if (!SetOwner(parent, "S-1-5-32-545") || SecurityText(parent, OWNER_SECURITY_INFORMATION) != "O:BU")

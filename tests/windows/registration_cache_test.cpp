@@ -2,15 +2,16 @@
 // registry: what an install leaves, what a removal takes away (also while
 // the cached setup is in use), and what an advertise run does.
 #include <windows.h>
-#include <aclapi.h>
 
 #include <gtest/gtest.h>
 
+#include "access_lists.h"
 #include "command_runner.h"
 #include "common/text.h"
 #include "installer/product_queries.h"
 #include "installer/product_registration.h"
 #include "platform/files.h"
+#include "platform/folder_security.h"
 #include "platform/registry.h"
 #include "temp_folder.h"
 
@@ -18,6 +19,7 @@ using namespace qv;
 using namespace qv::win;
 using qv::testing::CommandRunner;
 using qv::testing::ScriptBuilder;
+using namespace qv::testing::access_lists;
 
 namespace {
 
@@ -211,35 +213,24 @@ TEST_F(Registration, AMachineWideCacheIsRegisteredForTheMachine) {
 }
 
 TEST_F(Registration, AMachineWideCacheIsClosedToUsers) {
-    // Wine keeps no access list that was set: it derives one from the Unix
-    // permission bits of the file.
-    if (::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version"))
-        GTEST_SKIP() << "the system does not keep the access lists set on files";
+    // The list the setup asks for is checked natively (folder security
+    // rules); here the list that the system reports for the cache.
     auto run = Context(true);
     CacheAndRegisterProduct(run->context(), true, false);
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    std::string path = cache_;
-    ASSERT_EQ(::GetNamedSecurityInfoA(path.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                                      nullptr, &descriptor),
-              DWORD(ERROR_SUCCESS));
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
-    EXPECT_TRUE(control & SE_DACL_PROTECTED);
-    ASSERT_NE(dacl, nullptr);
-    // No entry lets the users group write.
-    BYTE usersSid[SECURITY_MAX_SID_SIZE];
-    DWORD sidSize = sizeof usersSid;
-    ASSERT_TRUE(::CreateWellKnownSid(WinBuiltinUsersSid, nullptr, usersSid, &sidSize));
-    for (DWORD i = 0; i < dacl->AceCount; ++i) {
-        ACCESS_ALLOWED_ACE* ace = nullptr;
-        ASSERT_TRUE(::GetAce(dacl, i, reinterpret_cast<void**>(&ace)));
-        if (ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE && ::EqualSid(&ace->SidStart, usersSid)) {
-            EXPECT_EQ(ace->Mask & (FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE | WRITE_DAC), 0u);
-        }
+    std::string path = WithoutBackslash(cache_);
+    EXPECT_FALSE(FolderIsLoose(path)) << SecurityText(path, DACL_SECURITY_INFORMATION);
+    std::optional<FolderSecurity> security = ReadFolderSecurity(path);
+    ASSERT_TRUE(security && security->entries);
+    for (const AccessEntry& e : *security->entries) {
+        if (!e.allow || e.sid != "S-1-5-32-545") continue;
+        EXPECT_EQ(e.mask & kFolderChangeRights, 0u) << "the users may change it";
     }
-    ::LocalFree(descriptor);
+    // Some systems derive the list from simpler permissions instead of
+    // keeping the one set.
+    if (SystemKeepsAccessLists(folder_)) {
+        EXPECT_EQ(SecurityText(path, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION),
+                  ClosedFolderDescriptor());
+    }
 
     auto removal = Context(true);
     CacheAndRegisterProduct(removal->context(), false, true);
