@@ -38,7 +38,7 @@ SCRIPT = [
 
 def languages_project(dialog=False, default="German", script=SCRIPT, **extra):
     return project(script, "E2E Languages", product={"languageDialog": dialog, "defaultLanguage": default},
-                   translations=TRANSLATIONS, **extra)
+                   **{"translations": TRANSLATIONS, **extra})
 
 
 def translated(run):
@@ -226,8 +226,9 @@ def test_a_page_shows_its_translated_caption_and_controls(make_setup, wine, gui_
         ],
     }
     # The setup's default language, with no language dialog and no preset.
-    proj = project(default="French", script=[cmd("Display Dialog", "Welcome", "RESULT", "TRUE")],
-                   translations=translations, dialogs=[{"name": "Welcome", "form": "forms/Welcome.txt", "rules": []}])
+    proj = languages_project(default="French", script=[cmd("Display Dialog", "Welcome", "RESULT", "TRUE")],
+                             translations=translations,
+                             dialogs=[{"name": "Welcome", "form": "forms/Welcome.txt", "rules": []}])
     exe = make_setup(proj, {**EMPTY_PRODUCT_FILES, "forms/Welcome.txt": welcome})
     trace_file = exe.parent / "trace.txt"
     proc = subprocess.Popen([wine.wine, str(exe), "/trace=" + wine.to_windows(trace_file)],
