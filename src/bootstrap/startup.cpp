@@ -79,7 +79,7 @@ void AttachMessageFile(const std::string& setupFolder) {
     if (!bytes) return;
     std::uint32_t image = ImageSizeFromHeaders(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size());
     if (image == 0 || bytes->size() <= image) return;
-    LoadMessageText(bytes->substr(image));
+    LoadMessageText(std::string_view(*bytes).substr(image));
 }
 
 bool CommonControlsTooOld() {
